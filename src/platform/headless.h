@@ -1,0 +1,42 @@
+// The headless front end: no terminal; a script of keys, mouse events, clock
+// settings and screen captures drives the program, and the screens, tones and
+// exit come back to the test through a file descriptor. Scenario tests run the
+// program in a child process so that its globals start fresh each time.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc::headless {
+
+struct Event {
+  enum Kind : uint8_t { kKey, kMouseMove, kMousePress, kMouseRelease, kSetClock, kCapture };
+  Kind kind;
+  uint16_t key = 0;        // kKey
+  uint8_t row = 0, col = 0;  // mouse events: the text cell
+  uint8_t buttons = 0;     // kMousePress: raw bits (1 left, 2 right, 4 middle)
+  bool eager = false;      // delivered at any poll, not only when the program idles
+  uint16_t year = 0;       // kSetClock
+  uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+struct Config {
+  std::string drive_c = "/";            // host directory of C:
+  std::string start_dir = "/";          // host working directory at start
+  std::vector<std::pair<char, std::string>> drives;  // further drive letters
+  std::vector<std::string> env;         // the environment block, "NAME=value"
+  bool monochrome = false;
+  bool mouse = true;
+  uint16_t year = 2026;
+  uint8_t month = 12, day = 31, hour = 12, minute = 0, second = 0;
+  std::vector<Event> events;
+};
+
+// Record layout written to the result descriptor, in order of events:
+//   'S' + 4000 bytes (cells) + row + col + visible   a screen (capture or final)
+//   'N' + divisor (2 bytes LE) + hundredths (2 bytes LE)   a speaker note
+//   'X' + exit code                                   int21_exit was called
+//   'D'                                               the script ran dry
+void install(const Config& config, int result_fd);
+
+}  // namespace pc::headless

@@ -1,0 +1,2 @@
+#include "platform/headless.h"
+namespace pc::headless { void install(const Config&, int) {} }

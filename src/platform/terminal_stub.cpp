@@ -1,0 +1,2 @@
+#include "platform/terminal.h"
+namespace pc::terminal { bool install() { return false; } }

@@ -1,0 +1,42 @@
+// The PC's text screen: the 80 x 25 cell buffer at B800:0000 (B000:0000 on a
+// monochrome display) and the BIOS video services of interrupt 10h.
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenCols = 80;
+constexpr int kScreenCells = kScreenRows * kScreenCols;
+constexpr uint16_t kSegmentColour = 0xB800;
+constexpr uint16_t kSegmentMono = 0xB000;
+
+// Video memory: cell n is bytes 2n (character, code page 437) and 2n+1
+// (attribute). The program stores into it directly; the front end presents it
+// whenever the program waits for input or pauses.
+extern uint8_t video_ram[kScreenCells * 2];
+
+// 0040:0010 bits 4-5 decide it: B000h for an 80 x 25 monochrome display.
+uint16_t bios_video_segment();
+// 0040:0063 + 6: the display status port (3DAh colour, 3BAh mono).
+uint16_t bios_crt_status_port();
+// Reads the display status port; bit 0 toggles like a horizontal retrace.
+uint8_t read_display_status();
+// The adapter the host stands for: 88h (VGA) on a colour terminal, 81h (MDA) on
+// a monochrome one.
+uint8_t video_adapter_code();
+
+void int10_set_cursor_shape(uint8_t start_line, uint8_t end_line);  // AH=01h
+void int10_set_cursor_pos(uint8_t row, uint8_t col);               // AH=02h, page 0
+void int10_get_cursor_pos(uint8_t* row, uint8_t* col);             // AH=03h
+// AH=06h / 07h: scroll the window up or down by `lines`; 0 clears it.
+void int10_scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                     uint8_t bottom, uint8_t right);
+void int10_scroll_down(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                       uint8_t bottom, uint8_t right);
+// AH=08h: character (low byte) and attribute (high byte) at the cursor.
+uint16_t int10_read_cell();
+// AH=09h: writes ch/attr `count` times from the cursor; the cursor stays.
+void int10_write_cell(uint8_t ch, uint8_t attr, uint16_t count);
+
+}  // namespace pc

@@ -1,0 +1,5 @@
+// Placeholder definitions until this module is written.
+#include "settings/colours.h"
+
+void ColourScreen() {}
+void EditBoxChars() {}

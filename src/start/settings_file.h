@@ -1,0 +1,11 @@
+// The settings file: where it lives (QUILDATA), loading it over the defaults,
+// and writing the record back at exit.
+#pragma once
+#include "start/settings_record.h"
+
+extern char settings_path[79];
+
+void build_settings_path();
+void load_settings();
+void save_settings();
+void show_settings_path_message();

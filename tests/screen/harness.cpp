@@ -1,0 +1,2 @@
+// Placeholder until the headless harness is written.
+#include "harness.h"

@@ -1,0 +1,88 @@
+// Whole-program scenarios: the program runs on the headless front end in a
+// child process, driven by a script of keys and clicks; the screens it showed
+// come back for the test to check.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/keys.h"
+
+namespace scenario {
+
+struct Screen {
+  uint8_t ch[25][80] = {};
+  uint8_t attr[25][80] = {};
+  int cursor_row = 0, cursor_col = 0;
+  bool cursor_visible = false;
+
+  // Row r as its code page 437 bytes (80 of them).
+  std::string row(int r) const;
+  // cols [c0, c1] of row r as code page 437 bytes.
+  std::string text(int r, int c0, int c1) const;
+  // The whole screen as 25 lines of UTF-8, for failure messages and goldens.
+  std::string dump() const;
+};
+
+struct Note {
+  uint16_t divisor, hundredths;
+};
+
+struct Result {
+  std::vector<Screen> shots;  // one per capture(), in order
+  Screen last;                // the screen when the program quit or the script ran dry
+  bool quit = false;          // int21_exit was called
+  int exit_code = -1;
+  bool ran_dry = false;       // the program waited for input after the last event
+  bool crashed = false;       // the child died on a signal or timed out
+  std::vector<Note> notes;
+};
+
+class Script {
+ public:
+  // `root` is the host directory that becomes C:\; the program starts in
+  // `start` (a host path inside root; root itself when empty).
+  explicit Script(std::string root, std::string start = "");
+  Script& env(const std::string& name_eq_value);   // "QUILDATA=C:\\CFG"
+  Script& mono();
+  Script& no_mouse();
+  Script& drive(char letter, const std::string& host_dir);
+  Script& clock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour = 12,
+                uint8_t minute = 0, uint8_t second = 0);
+  Script& key(uint16_t code);
+  Script& keys(const std::string& typed);      // printable characters, US layout
+  Script& alt(char letter);
+  Script& ctrl(char letter);
+  Script& eager_key(uint16_t code);            // delivered at any poll (an Esc during a print)
+  Script& click(int row, int col, uint8_t buttons = 1);  // press and release
+  Script& press(int row, int col, uint8_t buttons = 1);
+  Script& release(int row, int col);
+  Script& move(int row, int col);
+  Script& capture();                           // the screen when the program next waits
+  // Runs the program (start-up included; the title screen is skipped unless
+  // the settings say otherwise is NOT done here: the settings file decides).
+  Result run(int timeout_ms = 20000) const;
+
+ private:
+  pc::headless::Config config_;
+};
+
+// Writes a settings file of the built-in defaults with pause_at_title 0 into dir
+// (so scenarios start on the file list); returns its host path.
+std::string write_quiet_settings(const std::string& dir, const char* name = "quil6.dat");
+
+// A fresh temporary directory, removed with its content when the test ends.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& rel, const std::string& content) const;  // returns host path
+  std::string mkdir(const std::string& rel) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace scenario
