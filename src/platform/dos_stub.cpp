@@ -1,5 +1,6 @@
 // Placeholder definitions until this module is written.
 #include "platform/dos.h"
+#include "platform/dos_host.h"
 
 namespace pc {
 uint16_t dos_error() { return {}; }
@@ -27,7 +28,7 @@ bool int21_find_first(const char*, uint16_t, FindData*) { return {}; }
 bool int21_find_next(FindData*) { return {}; }
 bool same_file(uint16_t, uint16_t) { return {}; }
 bool host_path(const char*, char*, uint32_t) { return {}; }
-uint16_t int21_get_version() { return {}; }
-const char* dos_environment_block(uint32_t*) { return {}; }
-[[noreturn]] void int21_exit(uint8_t) { for (;;) {} }
+void dos_configure(const std::string&, const std::vector<std::pair<char, std::string>>&, const std::string&) {}
+std::vector<std::pair<char, std::string>> parse_drive_setting(const char*) { return {}; }
+void dos_close_all() {}
 }  // namespace pc
