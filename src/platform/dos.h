@@ -17,10 +17,12 @@ enum DosErrorCode : uint16_t {
   kDosTooManyOpenFiles = 0x04,
   kDosAccessDenied = 0x05,
   kDosInvalidHandle = 0x06,
+  kDosInvalidAccess = 0x0C,  // an open mode other than 0, 1 or 2
   kDosInvalidDrive = 0x0F,
   kDosCurrentDirectory = 0x10,  // removing the current directory
   kDosNotSameDevice = 0x11,
   kDosNoMoreFiles = 0x12,
+  kDosDriveNotReady = 0x15,  // a mapped drive whose host directory is missing
   kDosFileExists = 0x50,
 };
 
@@ -41,9 +43,9 @@ uint16_t dos_error();
 
 // Open modes (AL of 3Dh): 0 read, 1 write, 2 read and write. "LPT1", "LPT2"
 // and "PRN" (any case, optional colon) open the printer ports.
-bool int21_open(const char* path, uint8_t mode, uint16_t* handle);      // 3Dh
-bool int21_create(const char* path, uint8_t attr, uint16_t* handle);    // 3Ch
-bool int21_close(uint16_t handle);                                      // 3Eh
+bool int21_open(const char* path, uint8_t mode, uint16_t* handle);    // 3Dh
+bool int21_create(const char* path, uint8_t attr, uint16_t* handle);  // 3Ch
+bool int21_close(uint16_t handle);                                    // 3Eh
 // 3Fh / 40h: *done may be less than count (end of file; a full disk on write).
 // A write of 0 bytes truncates the file at the current position.
 bool int21_read(uint16_t handle, void* buf, uint32_t count, uint32_t* done);
@@ -54,17 +56,19 @@ bool int21_seek(uint16_t handle, uint8_t whence, int64_t offset, uint64_t* new_p
 bool int21_get_file_time(uint16_t handle, uint16_t* time, uint16_t* date);
 bool int21_set_file_time(uint16_t handle, uint16_t time, uint16_t date);
 
-bool int21_delete(const char* path);                   // 41h; read-only gives 5
-bool int21_rename(const char* from, const char* to);   // 56h; also moves within a drive
-bool int21_mkdir(const char* path);                    // 39h
-bool int21_rmdir(const char* path);                    // 3Ah
-bool int21_chdir(const char* path);                    // 3Bh; a drive in it changes that drive's directory
+bool int21_delete(const char* path);                  // 41h; read-only gives 5
+bool int21_rename(const char* from, const char* to);  // 56h; also moves within a drive
+bool int21_mkdir(const char* path);                   // 39h
+bool int21_rmdir(const char* path);                   // 3Ah
+// 3Bh; a drive in the path changes that drive's directory.
+bool int21_chdir(const char* path);
 bool int21_get_attr(const char* path, uint8_t* attr);  // 4300h
 bool int21_set_attr(const char* path, uint8_t attr);   // 4301h
 
 uint8_t int21_get_drive();               // 19h: 0 = A:
 uint8_t int21_set_drive(uint8_t drive);  // 0Eh: returns the number of drive letters
-bool drive_exists(uint8_t drive);        // whether a letter is mapped (an invalid drive fails every call)
+// Whether a letter is mapped (an unmapped one fails every call with 0Fh).
+bool drive_exists(uint8_t drive);
 // 47h: drive 0 = default, 1 = A:; the path without drive and leading '\', NUL-ended, 64 bytes.
 bool int21_get_cwd(uint8_t drive, char* buf64);
 // 36h: free bytes of the drive (0 = default, 1 = A:), capped at FFFFFFFFh.
@@ -73,23 +77,26 @@ bool int21_free_space(uint8_t drive, uint32_t* free_bytes);
 // The disk transfer area of find first / find next (4Eh / 4Fh).
 struct FindData {
   uint8_t attr;
-  uint16_t time, date;   // packed DOS stamp, local time
-  uint32_t size;         // low 32 bits, as DOS has it
-  uint64_t size64;       // the whole size
-  char name[13];         // 8.3 name, NUL-ended
-  uint32_t search_id;    // platform's search state
+  uint16_t time, date;  // packed DOS stamp, local time
+  uint32_t size;        // capped at FFFFFFFFh
+  uint64_t size64;      // the whole size
+  char name[13];        // 8.3 name and its NUL; the bytes after the NUL are left as they were
+  uint32_t search_id;   // platform's search state
 };
 // Attribute 0 lists normal files; 10h, 02h, 04h add directories, hidden and
-// system entries. Names starting with '.' are hidden; devices, FIFOs and
-// sockets are system entries.
+// system entries. Names starting with '.' are hidden; devices, FIFOs, sockets
+// and dangling links are system entries. Patterns match the 8.3 name field by
+// field as DOS does: "*.*" every name, "*" names without an extension. Entries
+// come in byte order of their host names, "." and ".." first (not in a root).
+// No match, or no more: 12h; a missing directory: 3.
 bool int21_find_first(const char* pattern, uint16_t attr, FindData* dta);
 bool int21_find_next(FindData* dta);
 
 // Whether two open handles are the same host file (device and inode), so a copy
 // onto its own source can be refused however its path is spelled.
 bool same_file(uint16_t a, uint16_t b);
-// The host path a DOS path stands for (for messages and tests); false when the
-// drive is unmapped.
+// The host path a DOS path stands for (for messages and tests), the last name
+// possibly new; false when it cannot be resolved (unmapped drive, missing directory).
 bool host_path(const char* dos_path, char* out, uint32_t out_size);
 
 uint16_t int21_get_version();  // 30h: major in the low byte, minor in the high byte

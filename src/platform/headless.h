@@ -12,19 +12,19 @@ namespace pc::headless {
 struct Event {
   enum Kind : uint8_t { kKey, kMouseMove, kMousePress, kMouseRelease, kSetClock, kCapture };
   Kind kind;
-  uint16_t key = 0;        // kKey
+  uint16_t key = 0;          // kKey
   uint8_t row = 0, col = 0;  // mouse events: the text cell
-  uint8_t buttons = 0;     // kMousePress: raw bits (1 left, 2 right, 4 middle)
-  bool eager = false;      // delivered at any poll, not only when the program idles
-  uint16_t year = 0;       // kSetClock
+  uint8_t buttons = 0;       // kMousePress: raw bits (1 left, 2 right, 4 middle)
+  bool eager = false;        // delivered at any poll, not only when the program idles
+  uint16_t year = 0;         // kSetClock
   uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
 struct Config {
-  std::string drive_c = "/";            // host directory of C:
-  std::string start_dir = "/";          // host working directory at start
+  std::string drive_c = "/";                         // host directory of C:
+  std::string start_dir = "/";                       // host working directory at start
   std::vector<std::pair<char, std::string>> drives;  // further drive letters
-  std::vector<std::string> env;         // the environment block, "NAME=value"
+  std::vector<std::string> env;                      // the environment block, "NAME=value"
   bool monochrome = false;
   bool mouse = true;
   uint16_t year = 2026;
@@ -32,6 +32,15 @@ struct Config {
   std::vector<Event> events;
 };
 
+// Delivery: one input event (key, mouse) each time the program idles (int28_idle,
+// or int16_read_key with an empty buffer) or pauses (idle_wait); clock settings
+// and captures go on the way to it. A capture is taken only when the program
+// idles, not in a pause, so it shows the screen the user would answer. Eager
+// events go at any poll too (int16_peek_key, int33_get_state). The virtual clock
+// moves by each pause's length and by a hundredth per idle. When the program
+// idles and the script is used up, the final screen and 'D' are written and the
+// process ends with code 0.
+//
 // Record layout written to the result descriptor, in order of events:
 //   'S' + 4000 bytes (cells) + row + col + visible   a screen (capture or final)
 //   'N' + divisor (2 bytes LE) + hundredths (2 bytes LE)   a speaker note

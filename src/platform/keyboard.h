@@ -9,7 +9,8 @@ namespace pc {
 // the front end sleeps on terminal input.
 uint16_t int16_read_key();
 // AH=01h: true when a key is waiting (its code in *code), without removing it.
-// With nothing pending the front end waits a few milliseconds on input first.
+// Cheap enough to call for every byte printed: the front end reads the terminal
+// at most every few milliseconds. Loops that wait call int28_idle() as well.
 bool int16_peek_key(uint16_t* code);
 // Sets the buffer's tail to its head (0040:001C := 0040:001A).
 void bios_flush_keys();

@@ -1,2 +1,351 @@
-// Placeholder until the headless harness is written.
+// The scenario harness: runs the program on the headless front end in a child
+// process and reads back the screens, notes and exit it reports.
 #include "harness.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/cp437.h"
+#include "start/main_loop.h"
+#include "start/settings_record.h"
+
+namespace scenario {
+namespace {
+
+constexpr size_t kScreenRecord = 1 + 4000 + 3;
+
+int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+Screen ParseScreen(const uint8_t* p) {
+  Screen sc;
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      sc.ch[r][c] = p[(r * 80 + c) * 2];
+      sc.attr[r][c] = p[(r * 80 + c) * 2 + 1];
+    }
+  }
+  sc.cursor_row = p[4000];
+  sc.cursor_col = p[4001];
+  sc.cursor_visible = p[4002] != 0;
+  return sc;
+}
+
+// Parses whole records from the front of `buf` into `res`; keeps a partial one.
+void ParseRecords(std::string& buf, Result& res, bool& final_seen) {
+  size_t i = 0;
+  while (i < buf.size()) {
+    const auto* p = reinterpret_cast<const uint8_t*>(buf.data()) + i;
+    const size_t left = buf.size() - i;
+    size_t used = 0;
+    switch (p[0]) {
+      case 'S':
+        if (left < kScreenRecord) break;
+        res.shots.push_back(ParseScreen(p + 1));
+        used = kScreenRecord;
+        break;
+      case 'N':
+        if (left < 5) break;
+        res.notes.push_back({uint16_t(p[1] | p[2] << 8), uint16_t(p[3] | p[4] << 8)});
+        used = 5;
+        break;
+      case 'X':
+        if (left < 2) break;
+        res.quit = true;
+        res.exit_code = p[1];
+        final_seen = true;
+        used = 2;
+        break;
+      case 'D':
+        res.ran_dry = true;
+        final_seen = true;
+        used = 1;
+        break;
+      default:  // not a record: the stream is broken; say so and stop reading it
+        res.crashed = true;
+        buf.clear();
+        return;
+    }
+    if (used == 0) break;
+    i += used;
+  }
+  buf.erase(0, i);
+}
+
+}  // namespace
+
+std::string Screen::row(int r) const {
+  return std::string(reinterpret_cast<const char*>(ch[r]), 80);
+}
+
+std::string Screen::text(int r, int c0, int c1) const {
+  return std::string(reinterpret_cast<const char*>(ch[r]) + c0, size_t(c1 - c0 + 1));
+}
+
+std::string Screen::dump() const {
+  std::string out;
+  for (int r = 0; r < 25; ++r) {
+    std::u32string line;
+    for (int c = 0; c < 80; ++c) {
+      const uint8_t b = ch[r][c];
+      line += (b == 0x00 || b == 0xFF) ? U' ' : pc::kCp437ToUnicode[b];
+    }
+    for (char32_t u : line) {
+      if (u == 0) u = U' ';
+      if (u < 0x80) {
+        out += char(u);
+      } else if (u < 0x800) {
+        out += char(0xC0 | (u >> 6));
+        out += char(0x80 | (u & 0x3F));
+      } else {
+        out += char(0xE0 | (u >> 12));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+      }
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+Script::Script(std::string root, std::string start) {
+  config_.drive_c = root;
+  config_.start_dir = start.empty() ? root : start;
+}
+
+Script& Script::env(const std::string& name_eq_value) {
+  config_.env.push_back(name_eq_value);
+  return *this;
+}
+
+Script& Script::mono() {
+  config_.monochrome = true;
+  return *this;
+}
+
+Script& Script::no_mouse() {
+  config_.mouse = false;
+  return *this;
+}
+
+Script& Script::drive(char letter, const std::string& host_dir) {
+  config_.drives.emplace_back(letter, host_dir);
+  return *this;
+}
+
+Script& Script::clock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
+                      uint8_t second) {
+  // Before the first event it is the clock the program starts with; later it
+  // is set when the script reaches it.
+  if (config_.events.empty()) {
+    config_.year = year;
+    config_.month = month;
+    config_.day = day;
+    config_.hour = hour;
+    config_.minute = minute;
+    config_.second = second;
+    return *this;
+  }
+  pc::headless::Event e{};
+  e.kind = pc::headless::Event::kSetClock;
+  e.year = year;
+  e.month = month;
+  e.day = day;
+  e.hour = hour;
+  e.minute = minute;
+  e.second = second;
+  config_.events.push_back(e);
+  return *this;
+}
+
+Script& Script::key(uint16_t code) {
+  pc::headless::Event e{};
+  e.kind = pc::headless::Event::kKey;
+  e.key = code;
+  config_.events.push_back(e);
+  return *this;
+}
+
+Script& Script::keys(const std::string& typed) {
+  for (char c : typed) key(pc::key_of_char(c));
+  return *this;
+}
+
+Script& Script::alt(char letter) { return key(pc::alt_key(letter)); }
+Script& Script::ctrl(char letter) { return key(pc::ctrl_key(letter)); }
+
+Script& Script::eager_key(uint16_t code) {
+  key(code);
+  config_.events.back().eager = true;
+  return *this;
+}
+
+Script& Script::click(int row, int col, uint8_t buttons) {
+  press(row, col, buttons);
+  return release(row, col);
+}
+
+Script& Script::press(int row, int col, uint8_t buttons) {
+  pc::headless::Event e{};
+  e.kind = pc::headless::Event::kMousePress;
+  e.row = uint8_t(row);
+  e.col = uint8_t(col);
+  e.buttons = buttons;
+  config_.events.push_back(e);
+  return *this;
+}
+
+Script& Script::release(int row, int col) {
+  pc::headless::Event e{};
+  e.kind = pc::headless::Event::kMouseRelease;
+  e.row = uint8_t(row);
+  e.col = uint8_t(col);
+  config_.events.push_back(e);
+  return *this;
+}
+
+Script& Script::move(int row, int col) {
+  pc::headless::Event e{};
+  e.kind = pc::headless::Event::kMouseMove;
+  e.row = uint8_t(row);
+  e.col = uint8_t(col);
+  config_.events.push_back(e);
+  return *this;
+}
+
+Script& Script::capture() {
+  pc::headless::Event e{};
+  e.kind = pc::headless::Event::kCapture;
+  config_.events.push_back(e);
+  return *this;
+}
+
+static void RunStartup() { startup(); }
+
+Result Script::run(int timeout_ms) const { return run_program(RunStartup, timeout_ms); }
+
+Result Script::run_program(void (*program)(), int timeout_ms) const {
+  Result res;
+  int fds[2];
+  // Close-on-exec: a printer command the program starts must not hold the pipe open.
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    res.crashed = true;
+    return res;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    res.crashed = true;
+    return res;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    // Only the test's descriptors: the program must not take the test's terminal.
+    pc::headless::install(config_, fds[1]);
+    program();
+    _exit(0);  // a program that returns ends without a record
+  }
+  close(fds[1]);
+
+  std::string buf;
+  bool final_seen = false;
+  bool timed_out = false;
+  const int64_t deadline = NowMs() + timeout_ms;
+  for (;;) {
+    const int64_t left = deadline - NowMs();
+    if (left <= 0) {
+      timed_out = true;
+      break;
+    }
+    pollfd pfd{fds[0], POLLIN, 0};
+    const int r = poll(&pfd, 1, int(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) continue;  // the deadline check above ends it
+    char chunk[65536];
+    const ssize_t n = read(fds[0], chunk, sizeof(chunk));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // EOF: the child has ended
+    buf.append(chunk, size_t(n));
+    ParseRecords(buf, res, final_seen);
+  }
+  close(fds[0]);
+  if (timed_out) kill(pid, SIGKILL);
+
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (timed_out || WIFSIGNALED(status)) res.crashed = true;
+  if (WIFEXITED(status) && !res.quit) res.exit_code = WEXITSTATUS(status);
+
+  // The screen written last before 'X' or 'D' is the final one, not a capture.
+  if (final_seen && !res.shots.empty()) {
+    res.last = res.shots.back();
+    res.shots.pop_back();
+  } else if (!res.shots.empty()) {
+    res.last = res.shots.back();
+  }
+  return res;
+}
+
+std::string write_quiet_settings(const std::string& dir, const char* name) {
+  SettingsRecord rec = kDefaultSettings;
+  rec.pause_at_title = 0;
+  const std::string path = dir + "/" + name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(&rec), sizeof(rec));
+  return path;
+}
+
+TempDir::TempDir() {
+  char templ[] = "/tmp/quiltest.XXXXXX";
+  const char* made = mkdtemp(templ);
+  path_ = made ? made : "";
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // Tests make read-only directories; open them up so that everything can go.
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  for (auto it = fs::recursive_directory_iterator(path_, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::remove_all(path_, ec);
+}
+
+std::string TempDir::file(const std::string& rel, const std::string& content) const {
+  namespace fs = std::filesystem;
+  const fs::path p = fs::path(path_) / rel;
+  std::error_code ec;
+  fs::create_directories(p.parent_path(), ec);
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), std::streamsize(content.size()));
+  return p.string();
+}
+
+std::string TempDir::mkdir(const std::string& rel) const {
+  namespace fs = std::filesystem;
+  const fs::path p = fs::path(path_) / rel;
+  std::error_code ec;
+  fs::create_directories(p, ec);
+  return p.string();
+}
+
+}  // namespace scenario

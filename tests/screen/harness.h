@@ -34,8 +34,8 @@ struct Result {
   Screen last;                // the screen when the program quit or the script ran dry
   bool quit = false;          // int21_exit was called
   int exit_code = -1;
-  bool ran_dry = false;       // the program waited for input after the last event
-  bool crashed = false;       // the child died on a signal or timed out
+  bool ran_dry = false;  // the program waited for input after the last event
+  bool crashed = false;  // the child died on a signal or timed out
   std::vector<Note> notes;
 };
 
@@ -44,25 +44,32 @@ class Script {
   // `root` is the host directory that becomes C:\; the program starts in
   // `start` (a host path inside root; root itself when empty).
   explicit Script(std::string root, std::string start = "");
-  Script& env(const std::string& name_eq_value);   // "QUILDATA=C:\\CFG"
+  Script& env(const std::string& name_eq_value);  // "QUILDATA=C:\\CFG"
   Script& mono();
   Script& no_mouse();
   Script& drive(char letter, const std::string& host_dir);
-  Script& clock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour = 12,
-                uint8_t minute = 0, uint8_t second = 0);
+  // Before any event: the clock at start; after some: set when the script gets there.
+  Script& clock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour = 12, uint8_t minute = 0,
+                uint8_t second = 0);
   Script& key(uint16_t code);
-  Script& keys(const std::string& typed);      // printable characters, US layout
+  Script& keys(const std::string& typed);  // printable characters, US layout
   Script& alt(char letter);
   Script& ctrl(char letter);
-  Script& eager_key(uint16_t code);            // delivered at any poll (an Esc during a print)
+  Script& eager_key(uint16_t code);  // delivered at any poll (an Esc during a print)
   Script& click(int row, int col, uint8_t buttons = 1);  // press and release
   Script& press(int row, int col, uint8_t buttons = 1);
   Script& release(int row, int col);
   Script& move(int row, int col);
-  Script& capture();                           // the screen when the program next waits
-  // Runs the program (start-up included; the title screen is skipped unless
-  // the settings say otherwise is NOT done here: the settings file decides).
+  Script& capture();  // the screen when the program next waits for input (not in a pause)
+  // Runs the whole program from its start-up in a child process; whether the
+  // title screen waits for a key is the settings file's business (see
+  // write_quiet_settings). Each input event is delivered when the program next
+  // waits (see headless.h); a child still running after `timeout_ms` is killed
+  // and reported as crashed.
   Result run(int timeout_ms = 20000) const;
+  // Runs `program` instead of the program's start-up, on the same front end:
+  // for tests of the harness and of the platform's devices themselves.
+  Result run_program(void (*program)(), int timeout_ms = 20000) const;
 
  private:
   pc::headless::Config config_;

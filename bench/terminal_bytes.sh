@@ -1,0 +1,76 @@
+#!/bin/sh
+# What the terminal front end costs on a real terminal (tmux, 80 x 25): the
+# time from start to the first full screen, and the bytes written for a full
+# repaint, a cursor-bar move and a mouse-pointer move (two cells).
+# Usage: bench/terminal_bytes.sh [path/to/quillmate]
+set -eu
+
+BIN=$(realpath "${1:-build/quillmate}")
+command -v tmux >/dev/null || { echo "tmux is needed" >&2; exit 2; }
+[ -x "$BIN" ] || { echo "no binary at $BIN" >&2; exit 2; }
+
+work=$(mktemp -d)
+sock="quilbench$$"
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+mkdir -p "$work/root"
+i=1
+while [ $i -le 60 ]; do
+  printf 'line %s\n' $i > "$work/root/FILE$i.TXT"
+  i=$((i + 1))
+done
+: > "$work/bytes"
+
+now_ms() { date +%s%3N; }
+size() { wc -c < "$work/bytes" | tr -d ' '; }
+# Waits until nothing more has been written for 300 ms.
+quiet() {
+  last=-1
+  while :; do
+    s=$(size)
+    [ "$s" = "$last" ] && return
+    last=$s
+    sleep 0.3
+  done
+}
+screen_has() { tmux -L "$sock" capture-pane -t b -p | grep -q "$1"; }
+
+tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 -s b "sh"
+tmux -L "$sock" pipe-pane -t b -o "cat >> '$work/bytes'"
+sleep 0.3
+quiet
+tmux -L "$sock" send-keys -t b "cd '$work/root' && QUILDATA= exec '$BIN'" Enter
+start=$(now_ms)
+until screen_has "Press a key"; do sleep 0.005; done
+startup=$(( $(now_ms) - start ))
+quiet
+
+before=$(size)
+tmux -L "$sock" send-keys -t b Enter
+until screen_has "FILE1"; do sleep 0.01; done
+quiet
+full=$(( $(size) - before ))
+
+before=$(size)
+tmux -L "$sock" send-keys -t b Down
+quiet
+bar=$(( $(size) - before ))
+
+before=$(size)
+tmux -L "$sock" send-keys -t b -l "$(printf '\033[<35;40;20M')"
+quiet
+pointer=$(( $(size) - before ))
+
+tmux -L "$sock" send-keys -t b Escape
+sleep 0.3
+tmux -L "$sock" send-keys -t b y
+sleep 0.3
+
+echo "start-up to the first full screen:   ${startup} ms (polled, +-10 ms)"
+echo "full repaint (title to file list):   ${full} bytes"
+echo "cursor bar moves one slot:           ${bar} bytes"
+echo "mouse pointer moves (two cells):     ${pointer} bytes"

@@ -1,0 +1,303 @@
+// DOS directory services: find first / find next over 8.3 names, make, remove
+// and change entries (mkdir, rmdir, delete, rename), and attributes.
+//
+// Patterns match the 8.3 name field by field, as DOS does: '?' matches any
+// character or none, '*' fills the rest of its field with '?'. So "*.*" matches
+// every name, "*" only names without an extension, "*.TXT" the .TXT files.
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+#include "platform/printer.h"
+#include "platform/short_names.h"
+
+namespace pc {
+namespace dosfs {
+namespace {
+
+using Fcb = std::array<char, 11>;  // the 8 + 3 name fields, blank-padded
+
+Fcb fcb_of_pattern(std::string_view p) {
+  Fcb f;
+  f.fill(' ');
+  if (p == "." || p == "..") {
+    std::copy(p.begin(), p.end(), f.begin());
+    return f;
+  }
+  size_t dot = p.find('.');
+  std::string_view parts[2] = {
+      p.substr(0, dot), dot == std::string_view::npos ? std::string_view{} : p.substr(dot + 1)};
+  const size_t widths[2] = {8, 3};
+  size_t at = 0;
+  for (int k = 0; k < 2; ++k) {
+    for (size_t i = 0; i < widths[k]; ++i) {
+      if (i < parts[k].size() && parts[k][i] == '*') {
+        std::fill(f.begin() + at + i, f.begin() + at + widths[k], '?');
+        break;
+      }
+      if (i < parts[k].size()) {
+        f[at + i] = static_cast<char>(cp437_upper(static_cast<uint8_t>(parts[k][i])));
+      }
+    }
+    at += widths[k];
+  }
+  return f;
+}
+
+Fcb fcb_of_name(std::string_view name) {
+  Fcb f;
+  f.fill(' ');
+  if (name == "." || name == "..") {
+    std::copy(name.begin(), name.end(), f.begin());
+    return f;
+  }
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::copy(base.begin(), base.begin() + std::min<size_t>(base.size(), 8), f.begin());
+  if (dot != std::string_view::npos) {
+    std::string_view ext = name.substr(dot + 1);
+    std::copy(ext.begin(), ext.begin() + std::min<size_t>(ext.size(), 3), f.begin() + 8);
+  }
+  return f;
+}
+
+bool fcb_match(const Fcb& pattern, const Fcb& name) {
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  }
+  return true;
+}
+
+struct Search {
+  uint32_t id = 0;
+  uint64_t last_use = 0;
+  std::shared_ptr<const DirListing> listing;
+  std::string dir;     // host directory
+  std::string parent;  // host directory of ".."
+  bool dots = false;   // "." and ".." come first (not in a drive's root)
+  uint16_t attr = 0;
+  Fcb pattern{};
+  size_t next = 0;  // 0 ".", 1 "..", then the listing's entries
+};
+
+constexpr size_t kMaxSearches = 16;  // searches left unfinished are dropped, oldest first
+std::vector<Search> searches;
+uint32_t next_search_id = 1;
+uint64_t search_clock = 0;
+
+// The next entry of a search that matches, into the transfer area.
+bool search_step(Search* s, FindData* dta) {
+  const size_t total = s->listing->entries.size() + 2;
+  for (; s->next < total; ++s->next) {
+    std::string name, host;
+    if (s->next < 2) {
+      if (!s->dots) continue;
+      name = s->next == 0 ? "." : "..";
+      host = s->next == 0 ? s->dir : s->parent;
+    } else {
+      const NameEntry& e = s->listing->entries[s->next - 2];
+      name = e.short_name;
+      host = s->dir + (s->dir == "/" ? "" : "/") + e.host;
+    }
+    if (!fcb_match(s->pattern, fcb_of_name(name))) continue;
+    uint8_t attr;
+    struct stat st;
+    std::string_view host_name = s->next < 2
+                                     ? std::string_view(name)
+                                     : std::string_view(s->listing->entries[s->next - 2].host);
+    if (!entry_attr(host, host_name, &attr, &st)) continue;  // gone since the listing was read
+    if ((attr & (kAttrHidden | kAttrSystem | kAttrDirectory)) & ~s->attr) continue;
+    dta->attr = attr;
+    dos_stamp(st.st_mtim.tv_sec, &dta->time, &dta->date);
+    uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    dta->size64 = size;
+    dta->size = static_cast<uint32_t>(std::min<uint64_t>(size, 0xFFFFFFFFu));
+    // Only the name and its NUL are written; what follows in the field stays.
+    std::memcpy(dta->name, name.c_str(), name.size() + 1);
+    dta->search_id = s->id;
+    ++s->next;
+    return true;
+  }
+  return false;
+}
+
+void drop_search(uint32_t id) {
+  searches.erase(std::remove_if(searches.begin(), searches.end(),
+                                [id](const Search& s) { return s.id == id; }),
+                 searches.end());
+}
+
+// Whether the host path is a drive's current directory.
+bool is_a_cwd(const std::string& host) {
+  for (const Drive& d : drives) {
+    if (d.mapped && host_join(d, d.cwd) == host) return true;
+  }
+  return false;
+}
+
+mode_t current_umask() {
+  mode_t m = umask(0);
+  umask(m);
+  return m;
+}
+
+}  // namespace
+
+bool entry_attr(const std::string& host, std::string_view name, uint8_t* attr, struct stat* st) {
+  uint8_t hidden = (name.size() > 1 && name[0] == '.' && name != "..") ? kAttrHidden : 0;
+  if (stat(host.c_str(), st) != 0) {
+    if (lstat(host.c_str(), st) != 0) return false;
+    *attr = kAttrSystem | hidden;  // a link to nothing
+    return true;
+  }
+  if (S_ISDIR(st->st_mode)) {
+    *attr = kAttrDirectory | hidden;
+  } else if (S_ISREG(st->st_mode)) {
+    *attr = kAttrArchive | hidden | (read_only(host, *st) ? kAttrReadOnly : 0);
+  } else {
+    *attr = kAttrSystem | hidden;  // devices, FIFOs, sockets
+  }
+  return true;
+}
+
+}  // namespace dosfs
+
+using namespace dosfs;
+
+bool int21_find_first(const char* pattern, uint16_t attr, FindData* dta) {
+  Resolved r;
+  if (!resolve(pattern, Want::kPattern, &r)) return false;
+  if (attr == kAttrVolume) return fail(kDosNoMoreFiles);  // no volume labels here
+  int error = 0;
+  auto listing = dir_listing(r.host, &error);
+  if (!listing) {
+    if (error == ENOENT || error == ENOTDIR) return fail(kDosPathNotFound);
+    // A directory that may be entered but not read lists as empty, so the user
+    // can still leave it by "..", and a re-read of it cannot fail for ever.
+    static const auto kEmpty = build_listing({});
+    listing = kEmpty;
+  }
+  if (searches.size() >= kMaxSearches) {
+    searches.erase(
+        std::min_element(searches.begin(), searches.end(),
+                         [](const Search& a, const Search& b) { return a.last_use < b.last_use; }));
+  }
+  Search s;
+  s.id = next_search_id++;
+  if (next_search_id == 0) next_search_id = 1;
+  s.last_use = ++search_clock;
+  s.listing = std::move(listing);
+  s.dir = r.host;
+  s.dots = !r.comps.empty();
+  if (s.dots) {
+    std::vector<std::string> up(r.comps.begin(), r.comps.end() - 1);
+    s.parent = host_join(drives[r.drive], up);
+  }
+  s.attr = attr;
+  s.pattern = fcb_of_pattern(r.leaf);
+  if (!search_step(&s, dta)) return fail(kDosNoMoreFiles);
+  searches.push_back(std::move(s));
+  return true;
+}
+
+bool int21_find_next(FindData* dta) {
+  auto it = std::find_if(searches.begin(), searches.end(),
+                         [dta](const Search& s) { return s.id == dta->search_id; });
+  if (it == searches.end()) return fail(kDosNoMoreFiles);
+  it->last_use = ++search_clock;
+  if (search_step(&*it, dta)) return true;
+  drop_search(dta->search_id);
+  return fail(kDosNoMoreFiles);
+}
+
+bool int21_mkdir(const char* path) {
+  Resolved r;
+  if (!resolve(path, Want::kMaybeNew, &r)) return false;
+  if (r.exists) return fail(kDosAccessDenied);
+  if (mkdir(r.host.c_str(), 0777) != 0) return fail_errno(errno == ENOENT ? ENOTDIR : errno);
+  invalidate_listing(r.parent_host);
+  return true;
+}
+
+bool int21_rmdir(const char* path) {
+  Resolved r;
+  if (!resolve(path, Want::kExisting, &r)) {
+    if (last_error == kDosFileNotFound) last_error = kDosPathNotFound;
+    return false;
+  }
+  struct stat st;
+  if (stat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(kDosPathNotFound);
+  if (is_a_cwd(r.host)) return fail(kDosCurrentDirectory);
+  if (r.comps.empty()) return fail(kDosAccessDenied);
+  if (rmdir(r.host.c_str()) != 0) return fail_errno(errno);
+  invalidate_listing(r.parent_host);
+  invalidate_listing(r.host);
+  return true;
+}
+
+bool int21_delete(const char* path) {
+  if (printer_port_of(path) != 0) return fail(kDosAccessDenied);
+  Resolved r;
+  if (!resolve(path, Want::kExisting, &r)) return false;
+  uint8_t attr;
+  struct stat st;
+  if (r.comps.empty() || !entry_attr(r.host, r.comps.back(), &attr, &st)) {
+    return fail(kDosAccessDenied);
+  }
+  if (attr & (kAttrDirectory | kAttrReadOnly)) return fail(kDosAccessDenied);
+  if (unlink(r.host.c_str()) != 0) return fail_errno(errno);
+  invalidate_listing(r.parent_host);
+  return true;
+}
+
+bool int21_rename(const char* from, const char* to) {
+  Resolved src, dst;
+  if (!resolve(from, Want::kExisting, &src)) return false;
+  if (!resolve(to, Want::kMaybeNew, &dst)) return false;
+  if (src.drive != dst.drive) return fail(kDosNotSameDevice);
+  if (dst.exists || src.comps.empty()) return fail(kDosAccessDenied);
+  // A drive's current directory, or one above it, stays where it is.
+  if (holds_a_cwd(src.host)) return fail(kDosAccessDenied);
+  if (rename(src.host.c_str(), dst.host.c_str()) != 0) return fail_errno(errno);
+  invalidate_listing(src.parent_host);
+  invalidate_listing(dst.parent_host);
+  return true;
+}
+
+bool int21_get_attr(const char* path, uint8_t* attr) {
+  Resolved r;
+  if (!resolve(path, Want::kExisting, &r)) return false;
+  struct stat st;
+  std::string name = r.comps.empty() ? std::string() : r.comps.back();
+  if (!entry_attr(r.host, name, attr, &st)) return fail(kDosFileNotFound);
+  return true;
+}
+
+bool int21_set_attr(const char* path, uint8_t attr) {
+  Resolved r;
+  if (!resolve(path, Want::kExisting, &r)) return false;
+  struct stat st;
+  if (stat(r.host.c_str(), &st) != 0) return fail_errno(errno);
+  if (S_ISDIR(st.st_mode)) return true;  // directories carry no attribute of their own
+  if (!S_ISREG(st.st_mode) || (attr & (kAttrVolume | kAttrDirectory))) {
+    return fail(kDosAccessDenied);
+  }
+  // Only read-only maps onto the host; hidden follows the name, archive is always on.
+  mode_t mode = st.st_mode & 07777;
+  if (attr & kAttrReadOnly) {
+    mode &= ~mode_t{0222};
+  } else if (read_only(r.host, st)) {
+    mode |= (0222 & ~current_umask()) | 0200;
+  }
+  if (mode != (st.st_mode & 07777) && chmod(r.host.c_str(), mode) != 0) return fail_errno(errno);
+  return true;
+}
+
+}  // namespace pc

@@ -1,0 +1,286 @@
+// DOS file handles: the layer's own table (0 to 4 the standard handles, 4 the
+// printer; files and devices from 5 up), and open, create, read, write, seek,
+// close and time stamps on it. Sizes and offsets are 64-bit inside.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "platform/dos.h"
+#include "platform/dos_host.h"
+#include "platform/dos_internal.h"
+#include "platform/printer.h"
+#include "platform/short_names.h"
+
+namespace pc {
+namespace dosfs {
+namespace {
+
+constexpr uint16_t kFirstFileHandle = 5;
+
+struct Handle {
+  enum class Kind { kFree, kStandard, kFile, kPrinter };
+  Kind kind = Kind::kFree;
+  int fd = -1;
+  std::unique_ptr<PrinterJob> job;  // kPrinter; handle 4 opens LPT1 at its first write
+};
+
+Handle* table() {
+  static Handle handles[kMaxHandles];
+  static bool ready = false;
+  if (!ready) {
+    for (uint16_t h = 0; h < kStdPrinterHandle; ++h) handles[h].kind = Handle::Kind::kStandard;
+    handles[kStdPrinterHandle].kind = Handle::Kind::kPrinter;
+    ready = true;
+  }
+  return handles;
+}
+
+Handle* get(uint16_t h) {
+  if (h >= kMaxHandles || table()[h].kind == Handle::Kind::kFree) return nullptr;
+  return &table()[h];
+}
+
+bool allocate(uint16_t* handle) {
+  for (uint16_t h = kFirstFileHandle; h < kMaxHandles; ++h) {
+    if (table()[h].kind == Handle::Kind::kFree) {
+      *handle = h;
+      return true;
+    }
+  }
+  return fail(kDosTooManyOpenFiles);
+}
+
+bool open_printer(const char* path, uint16_t* handle) {
+  uint16_t h;
+  if (!allocate(&h)) return false;
+  uint16_t error = kDosOk;
+  auto job = PrinterJob::open(printer_port_of(path), &error);
+  if (!job) return fail(error);
+  table()[h].kind = Handle::Kind::kPrinter;
+  table()[h].job = std::move(job);
+  *handle = h;
+  return true;
+}
+
+// Opens a host file without blocking (a FIFO, a terminal) and keeps it only when
+// it is a regular file.
+bool open_host(const std::string& host, int flags, mode_t mode, uint16_t* handle) {
+  uint16_t h;
+  if (!allocate(&h)) return false;
+  int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0) return fail_errno(errno == ENXIO ? EACCES : errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(kDosAccessDenied);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  table()[h].kind = Handle::Kind::kFile;
+  table()[h].fd = fd;
+  *handle = h;
+  return true;
+}
+
+bool close_entry(Handle* e, bool keep_slot) {
+  bool ok = true;
+  if (e->kind == Handle::Kind::kFile) {
+    ok = ::close(e->fd) == 0 || errno == EINTR;
+    if (!ok) last_error = kDosAccessDenied;
+    e->fd = -1;
+  } else if (e->kind == Handle::Kind::kPrinter && e->job) {
+    ok = e->job->close();
+    if (!ok) last_error = kDosAccessDenied;
+    e->job.reset();
+  }
+  if (!keep_slot) e->kind = Handle::Kind::kFree;
+  return ok;
+}
+
+}  // namespace
+
+bool read_only(const std::string& host, const struct stat& st) {
+  return S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0);
+}
+
+void dos_stamp(int64_t seconds, uint16_t* time, uint16_t* date) {
+  time_t t = static_cast<time_t>(seconds);
+  struct tm tm {};
+  if (localtime_r(&t, &tm) == nullptr || tm.tm_year < 80) {
+    *time = 0;
+    *date = (1 << 5) | 1;  // 1 January 1980
+    return;
+  }
+  if (tm.tm_year > 207) {
+    *time = (23 << 11) | (59 << 5) | 29;
+    *date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
+    return;
+  }
+  *time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  *date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
+}  // namespace dosfs
+
+using namespace dosfs;
+
+bool int21_open(const char* path, uint8_t mode, uint16_t* handle) {
+  uint8_t access_mode = mode & 7;  // the sharing bits above mean nothing here
+  if (access_mode > 2) return fail(kDosInvalidAccess);
+  if (printer_port_of(path) != 0) return open_printer(path, handle);
+  Resolved r;
+  if (!resolve(path, Want::kExisting, &r)) return false;
+  struct stat st;
+  if (stat(r.host.c_str(), &st) != 0) return fail_errno(errno);
+  if (!S_ISREG(st.st_mode)) return fail(kDosAccessDenied);
+  if (access_mode != 0 && read_only(r.host, st)) return fail(kDosAccessDenied);
+  static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  return open_host(r.host, kFlags[access_mode], 0, handle);
+}
+
+bool int21_create(const char* path, uint8_t attr, uint16_t* handle) {
+  if (printer_port_of(path) != 0) return open_printer(path, handle);
+  if (attr & (kAttrVolume | kAttrDirectory)) return fail(kDosAccessDenied);
+  Resolved r;
+  if (!resolve(path, Want::kMaybeNew, &r)) return false;
+  if (r.exists) {
+    struct stat st;
+    if (stat(r.host.c_str(), &st) != 0) return fail_errno(errno);
+    if (!S_ISREG(st.st_mode) || read_only(r.host, st)) return fail(kDosAccessDenied);
+  }
+  mode_t mode = (attr & kAttrReadOnly) ? 0444 : 0666;
+  bool ok = open_host(r.host, O_RDWR | O_CREAT | O_TRUNC, mode, handle);
+  if (!r.exists) invalidate_listing(r.parent_host);
+  return ok;
+}
+
+bool int21_close(uint16_t handle) {
+  Handle* e = get(handle);
+  if (e == nullptr) return fail(kDosInvalidHandle);
+  if (e->kind == Handle::Kind::kStandard) return true;
+  return close_entry(e, handle <= kStdPrinterHandle);
+}
+
+bool int21_read(uint16_t handle, void* buf, uint32_t count, uint32_t* done) {
+  *done = 0;
+  Handle* e = get(handle);
+  if (e == nullptr) return fail(kDosInvalidHandle);
+  if (e->kind != Handle::Kind::kFile) return true;  // the console and the printer give nothing
+  auto* p = static_cast<char*>(buf);
+  while (*done < count) {
+    ssize_t n = ::read(e->fd, p + *done, count - *done);
+    if (n > 0) {
+      *done += static_cast<uint32_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      return fail_errno(errno == EBADF ? EACCES : errno);  // opened for writing only
+    }
+  }
+  return true;
+}
+
+bool int21_write(uint16_t handle, const void* buf, uint32_t count, uint32_t* done) {
+  *done = 0;
+  Handle* e = get(handle);
+  if (e == nullptr) return fail(kDosInvalidHandle);
+  if (e->kind == Handle::Kind::kStandard) {
+    *done = count;  // the terminal belongs to the front end
+    return true;
+  }
+  if (e->kind == Handle::Kind::kPrinter) {
+    uint16_t error = kDosOk;
+    if (!e->job) {
+      e->job = PrinterJob::open(1, &error);
+      if (!e->job) return fail(error);
+    }
+    if (!e->job->write(buf, count, &error)) return fail(error);
+    *done = count;
+    return true;
+  }
+  if (count == 0) {
+    off_t pos = lseek(e->fd, 0, SEEK_CUR);
+    if (pos < 0 || ftruncate(e->fd, pos) != 0) return fail_errno(errno == EBADF ? EACCES : errno);
+    return true;
+  }
+  const auto* p = static_cast<const char*>(buf);
+  while (*done < count) {
+    ssize_t n = ::write(e->fd, p + *done, count - *done);
+    if (n > 0) {
+      *done += static_cast<uint32_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) {
+      return true;  // a full disk: DOS reports the bytes that fit
+    } else {
+      return fail_errno(n < 0 && errno != EBADF ? errno : EACCES);
+    }
+  }
+  return true;
+}
+
+bool int21_seek(uint16_t handle, uint8_t whence, int64_t offset, uint64_t* new_pos) {
+  Handle* e = get(handle);
+  if (e == nullptr) return fail(kDosInvalidHandle);
+  if (whence > 2) return fail(kDosInvalidFunction);
+  if (e->kind != Handle::Kind::kFile) {
+    *new_pos = 0;
+    return true;
+  }
+  static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  off_t pos = lseek(e->fd, static_cast<off_t>(offset), kWhence[whence]);
+  if (pos < 0) return fail(kDosInvalidFunction);
+  *new_pos = static_cast<uint64_t>(pos);
+  return true;
+}
+
+bool int21_get_file_time(uint16_t handle, uint16_t* time, uint16_t* date) {
+  Handle* e = get(handle);
+  if (e == nullptr) return fail(kDosInvalidHandle);
+  if (e->kind != Handle::Kind::kFile) return fail(kDosInvalidFunction);
+  struct stat st;
+  if (fstat(e->fd, &st) != 0) return fail_errno(errno);
+  dos_stamp(st.st_mtim.tv_sec, time, date);
+  return true;
+}
+
+bool int21_set_file_time(uint16_t handle, uint16_t time, uint16_t date) {
+  Handle* e = get(handle);
+  if (e == nullptr) return fail(kDosInvalidHandle);
+  if (e->kind != Handle::Kind::kFile) return fail(kDosInvalidFunction);
+  struct tm tm {};
+  tm.tm_year = ((date >> 9) & 0x7F) + 80;
+  tm.tm_mon = ((date >> 5) & 0x0F) - 1;
+  tm.tm_mday = date & 0x1F;
+  tm.tm_hour = time >> 11;
+  tm.tm_min = (time >> 5) & 0x3F;
+  tm.tm_sec = (time & 0x1F) * 2;
+  tm.tm_isdst = -1;
+  time_t t = mktime(&tm);
+  if (t == static_cast<time_t>(-1)) return fail(kDosInvalidFunction);
+  timespec times[2] = {{0, UTIME_OMIT}, {t, 0}};  // the access time stays
+  if (futimens(e->fd, times) != 0) return fail_errno(errno);
+  return true;
+}
+
+bool same_file(uint16_t a, uint16_t b) {
+  Handle* ea = get(a);
+  Handle* eb = get(b);
+  if (ea == nullptr || eb == nullptr) return fail(kDosInvalidHandle);
+  if (ea->kind != Handle::Kind::kFile || eb->kind != Handle::Kind::kFile) return false;
+  struct stat sa, sb;
+  if (fstat(ea->fd, &sa) != 0 || fstat(eb->fd, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void dos_close_all() {
+  for (uint16_t h = kStdPrinterHandle; h < kMaxHandles; ++h) {
+    Handle* e = &table()[h];
+    if (e->kind != Handle::Kind::kFree) close_entry(e, h <= kStdPrinterHandle);
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,74 @@
+// Shared by the DOS layer's sources: the drive table, DOS path resolution to
+// host paths, and the error state.
+#pragma once
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace pc::dosfs {
+
+constexpr int kDriveLetters = 26;
+constexpr int kMinDriveLetters = 5;  // A: to E: exist even when unmapped
+constexpr size_t kMaxCwd = 63;       // DOS form of a current directory, without its NUL
+
+struct Drive {
+  bool mapped = false;
+  std::string root;              // host directory, absolute, no trailing '/' (but "/")
+  std::vector<std::string> cwd;  // host names from the root down
+};
+
+extern Drive drives[kDriveLetters];
+extern uint8_t current_drive;
+extern uint16_t last_error;
+
+// Sets the error code and returns false, for `return fail(kDosAccessDenied);`.
+inline bool fail(uint16_t code) {
+  last_error = code;
+  return false;
+}
+// The DOS error code of a host errno.
+uint16_t from_errno(int error);
+inline bool fail_errno(int error) { return fail(from_errno(error)); }
+
+// The host path of a drive's directory given by host names.
+std::string host_join(const Drive& drive, const std::vector<std::string>& comps);
+
+enum class Want {
+  kExisting,  // the named entry must exist
+  kMaybeNew,  // the last name may be new (create, mkdir, rename target)
+  kPattern,   // the last name is a search pattern; the directory must exist
+};
+
+struct Resolved {
+  uint8_t drive = 0;
+  std::vector<std::string> comps;  // host names of the entry (kPattern: of its directory)
+  bool exists = false;             // kMaybeNew: whether the last name was found
+  std::string leaf;                // kMaybeNew, new: the host name to create; kPattern: the pattern
+  std::string host;                // host path of comps
+  std::string parent_host;         // host path of the directory holding the entry
+};
+
+// Resolves a DOS path; false with the error code set when it cannot (0Fh for an
+// unmapped drive, 3 for a missing directory or a bad new name, 2 for a missing
+// entry).
+bool resolve(const char* path, Want want, Resolved* out);
+// Whether a host path is a drive's current directory or lies above one.
+bool holds_a_cwd(const std::string& host);
+// Makes a drive's current directory the nearest one that still exists.
+void revalidate_cwd(Drive* drive);
+
+// A regular file the user may not change: no write permission for anyone (so
+// also for root), or none for this user.
+bool read_only(const std::string& host, const struct stat& st);
+// The DOS attribute of a host entry named `name` (its last component); false when
+// it is gone. *st gets its status (of the link itself for a dangling link).
+bool entry_attr(const std::string& host, std::string_view name, uint8_t* attr, struct stat* st);
+// Packed DOS time and date of a host time, in local time, clamped to 1980-2107.
+void dos_stamp(int64_t seconds, uint16_t* time, uint16_t* date);
+
+}  // namespace pc::dosfs

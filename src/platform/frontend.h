@@ -1,0 +1,37 @@
+// The seam between the PC's devices and the front end that presents them: the
+// front end installs these hooks, the devices call them when the program waits,
+// polls, pauses, sounds a note or ends.
+#pragma once
+#include <cstdint>
+
+#include "platform/clock.h"
+
+namespace pc::frontend {
+
+struct Hooks {
+  // INT 28h: present the screen if it changed, then wait a little for input.
+  void (*idle)();
+  // int16_read_key found the buffer empty: present, then block until input may
+  // have arrived (returning early is fine; the caller loops).
+  void (*wait_for_key)();
+  // A poll of the keyboard or the mouse: must be cheap, may take pending input.
+  void (*poll)();
+  // A pause of about `hundredths` / 100 s; input that arrives goes to the devices.
+  void (*pause)(uint16_t hundredths);
+  // The local date and time.
+  void (*now)(DosDate* date, DosTime* time);
+  // The speaker gate opened with `divisor` (on) or closed (off).
+  void (*speaker)(bool on, uint16_t divisor);
+  // The process ends with `code`; must not return.
+  void (*exit)(uint8_t code);
+};
+
+// Installs the hooks of a front end; before any, a front end without devices
+// (no input, real clock, silent speaker) is in place.
+void install(const Hooks& hooks);
+const Hooks& hooks();
+
+// The host's local date and time, as DOS reports them.
+void host_local_time(DosDate* date, DosTime* time);
+
+}  // namespace pc::frontend

@@ -1,0 +1,184 @@
+// The headless front end: a script of events instead of a terminal, records of
+// screens, notes and the exit written to a descriptor for the test to read.
+#include "platform/headless.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <cstddef>
+
+#include "platform/dos_host.h"
+#include "platform/environment.h"
+#include "platform/frontend.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/mouse_driver.h"
+#include "platform/video_state.h"
+#include "platform/virtual_clock.h"
+
+extern char** environ;
+
+namespace pc::headless {
+namespace {
+
+constexpr uint16_t kIdleHundredths = 1;  // the clock moves a little per idle
+
+struct Session {
+  int fd = -1;
+  std::vector<Event> events;
+  size_t next = 0;
+  VirtualClock clock;
+  bool note_on = false;
+  uint16_t note_divisor = 0;
+  uint32_t elapsed = 0;  // hundredths of virtual time since install
+  uint32_t note_started = 0;
+};
+Session s;
+
+void WriteAll(const void* data, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (n > 0) {
+    const ssize_t w = write(s.fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) _exit(3);  // the test has gone; nothing to report to
+    p += w;
+    n -= size_t(w);
+  }
+}
+
+void WriteScreen() {
+  uint8_t rec[1 + sizeof(video_ram) + 3];
+  rec[0] = 'S';
+  memcpy(rec + 1, video_ram, sizeof(video_ram));
+  rec[1 + sizeof(video_ram)] = video::state.cursor_row;
+  rec[2 + sizeof(video_ram)] = video::state.cursor_col;
+  rec[3 + sizeof(video_ram)] = video::cursor_visible() ? 1 : 0;
+  WriteAll(rec, sizeof(rec));
+}
+
+void Advance(uint32_t hundredths) {
+  s.clock.advance(hundredths);
+  s.elapsed += hundredths;
+}
+
+// Where the script may move on: at an idle everything goes; in a pause a screen
+// capture waits for the program to idle (it stands for "the screen the user
+// sees when the program next waits"); at a poll only eager events go.
+enum class Point { kIdle, kPause, kPoll };
+
+// Delivers events up to and including the next input event; true when one was
+// delivered.
+bool Step(Point at) {
+  while (s.next < s.events.size()) {
+    const Event& e = s.events[s.next];
+    if (at == Point::kPoll && !e.eager) return false;
+    if (e.kind == Event::kCapture && at == Point::kPause && !e.eager) return false;
+    ++s.next;
+    switch (e.kind) {
+      case Event::kCapture:
+        WriteScreen();
+        continue;
+      case Event::kSetClock:
+        s.clock.set(e.year, e.month, e.day, e.hour, e.minute, e.second);
+        continue;
+      case Event::kKey:
+        keyboard::push(e.key);
+        return true;
+      case Event::kMouseMove:
+        mouse::host_move(e.row, e.col);
+        return true;
+      case Event::kMousePress:
+        mouse::host_press(e.buttons, e.row, e.col);
+        return true;
+      case Event::kMouseRelease:
+        mouse::host_release(7, e.row, e.col);
+        return true;
+    }
+  }
+  return false;
+}
+
+bool Dry() { return s.next >= s.events.size(); }
+
+void Finish() {
+  WriteScreen();
+  WriteAll("D", 1);
+  _exit(0);
+}
+
+void Idle() {
+  Advance(kIdleHundredths);
+  if (!Step(Point::kIdle) && Dry()) Finish();
+}
+
+void Poll() { Step(Point::kPoll); }
+
+void Pause(uint16_t hundredths) {
+  Advance(hundredths);
+  Step(Point::kPause);
+}
+
+void Now(DosDate* d, DosTime* t) { s.clock.get(d, t); }
+
+void EndNote() {
+  const uint32_t length = s.elapsed - s.note_started;
+  uint8_t rec[5] = {'N', uint8_t(s.note_divisor), uint8_t(s.note_divisor >> 8),
+                    uint8_t(length > 0xFFFF ? 0xFF : length),
+                    uint8_t(length > 0xFFFF ? 0xFF : length >> 8)};
+  WriteAll(rec, sizeof(rec));
+  s.note_on = false;
+}
+
+void Speaker(bool on, uint16_t divisor) {
+  if (s.note_on) EndNote();
+  if (on) {
+    s.note_on = true;
+    s.note_divisor = divisor;
+    s.note_started = s.elapsed;
+  }
+}
+
+void Exit(uint8_t code) {
+  WriteScreen();
+  const uint8_t rec[2] = {'X', code};
+  WriteAll(rec, sizeof(rec));
+  _exit(code);
+}
+
+// The platform's own settings come from the test alone, never from whoever runs it.
+void ClearHostSettings() {
+  std::vector<std::string> names;
+  for (char** e = environ; e && *e; ++e) {
+    const char* eq = strchr(*e, '=');
+    std::string name(*e, eq ? size_t(eq - *e) : strlen(*e));
+    if (name.rfind("QUIL", 0) == 0 || name == "NO_COLOR") names.push_back(name);
+  }
+  for (const std::string& n : names) unsetenv(n.c_str());
+}
+
+}  // namespace
+
+void install(const Config& config, int result_fd) {
+  s = Session{};
+  s.fd = result_fd;
+  s.events = config.events;
+  s.clock.set(config.year, config.month, config.day, config.hour, config.minute, config.second);
+
+  video::state = video::State{};
+  video::state.mono = config.monochrome;
+  mouse::set_present(config.mouse, 3);
+
+  ClearHostSettings();
+  for (const std::string& e : config.env) {
+    const size_t eq = e.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+  }
+  process::set_environment(config.env);
+  dos_configure(config.drive_c, config.drives, config.start_dir);
+
+  frontend::install({Idle, Idle, Poll, Pause, Now, Speaker, Exit});
+}
+
+}  // namespace pc::headless

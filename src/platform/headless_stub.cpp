@@ -1,2 +1,0 @@
-#include "platform/headless.h"
-namespace pc::headless { void install(const Config&, int) {} }

@@ -1,0 +1,10 @@
+// DOS idle: the front end presents and sleeps on input.
+#include "platform/idle.h"
+
+#include "platform/frontend.h"
+
+namespace pc {
+
+void int28_idle() { frontend::hooks().idle(); }
+
+}  // namespace pc

@@ -1,0 +1,55 @@
+// The printer ports LPT1 and LPT2, opened through the DOS devices "LPT1",
+// "LPT2" and "PRN". QUILLPT1 / QUILLPT2 name what each port is:
+//   unset or empty  the default CUPS destination, through `lp` as a text job,
+//                   with code page 437 bytes 80h-FFh converted to UTF-8;
+//   "|command"      a pipe to /bin/sh -c command, bytes unchanged;
+//   anything else   a path opened for appending, bytes unchanged.
+// A pipe's process starts at the first write, so opening and closing a port
+// without writing sends nothing; one open-to-close is one job.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pc {
+
+// 1 or 2 when a DOS path names a printer port ("LPT1", "lpt2:", "PRN", also after
+// a directory part as DOS devices are), else 0.
+int printer_port_of(const char* dos_path);
+
+class PrinterJob {
+ public:
+  // Opens port 1 or 2; null with a DOS error code when the port cannot be used
+  // (no `lp` on PATH, a path that cannot be opened).
+  static std::unique_ptr<PrinterJob> open(int port, uint16_t* error);
+  ~PrinterJob();
+  PrinterJob(const PrinterJob&) = delete;
+  PrinterJob& operator=(const PrinterJob&) = delete;
+
+  // Sends all the bytes or fails (a command that could not start or stopped
+  // reading, a device error); a failed job stays failed.
+  bool write(const void* buf, uint32_t count, uint16_t* error);
+  // Ends the job: waits for the command to finish. False when any write failed
+  // or the command exited with a non-zero status.
+  bool close();
+
+ private:
+  enum class Kind { kLp, kCommand, kPath };
+  PrinterJob() = default;
+  bool start(uint16_t* error);
+  bool send(const char* data, size_t n);
+  bool child_gone();
+
+  Kind kind_ = Kind::kPath;
+  std::string command_;
+  int fd_ = -1;
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool reaped_ = false;
+  bool failed_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,310 @@
+// 8.3 short names: the names that fit, the aliases of the others, and the cache
+// of directory listings they are computed from.
+#include "platform/short_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace pc::dosfs {
+
+uint8_t cp437_upper(uint8_t b) {
+  if (b >= 'a' && b <= 'z') return static_cast<uint8_t>(b - 0x20);
+  switch (b) {
+    case 0x81:
+      return 0x9A;  // u umlaut
+    case 0x82:
+      return 0x90;  // e acute
+    case 0x84:
+      return 0x8E;  // a umlaut
+    case 0x86:
+      return 0x8F;  // a ring
+    case 0x87:
+      return 0x80;  // c cedilla
+    case 0x91:
+      return 0x92;  // ae
+    case 0x94:
+      return 0x99;  // o umlaut
+    case 0xA4:
+      return 0xA5;  // n tilde
+    default:
+      return b;
+  }
+}
+
+bool dos_name_char(uint8_t b) {
+  if (b <= 0x20 || b == 0x7F) return false;
+  return std::strchr("\"*+,./:;<=>?[\\]|", b) == nullptr;
+}
+
+bool host_to_cp437(std::string_view utf8, std::string* out) {
+  out->clear();
+  size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t c;
+    size_t len = utf8_decode(utf8.data() + i, utf8.size() - i, &c);
+    uint8_t b;
+    if (len == 0 || !unicode_to_cp437(c, &b)) return false;
+    out->push_back(static_cast<char>(b));
+    i += len;
+  }
+  return true;
+}
+
+bool fits_8_3(std::string_view host_name, std::string* short_name) {
+  std::string s;
+  if (!host_to_cp437(host_name, &s)) return false;
+  size_t dot = s.find('.');
+  size_t base_len = dot == std::string::npos ? s.size() : dot;
+  if (base_len == 0 || base_len > 8) return false;
+  if (dot != std::string::npos) {
+    size_t ext_len = s.size() - dot - 1;
+    if (ext_len == 0 || ext_len > 3) return false;
+  }
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (i == dot) continue;
+    s[i] = static_cast<char>(cp437_upper(static_cast<uint8_t>(s[i])));
+    if (!dos_name_char(static_cast<uint8_t>(s[i]))) return false;
+  }
+  *short_name = std::move(s);
+  return true;
+}
+
+namespace {
+
+// Up to `max` DOS characters of a piece of a host name: upper-cased, and '_' for
+// whatever DOS does not allow or code page 437 lacks (an invalid UTF-8 byte too).
+std::string alias_piece(std::string_view utf8, size_t max) {
+  std::string out;
+  size_t i = 0;
+  while (i < utf8.size() && out.size() < max) {
+    char32_t c;
+    size_t len = utf8_decode(utf8.data() + i, utf8.size() - i, &c);
+    uint8_t b = '_';
+    if (len == 0) {
+      len = 1;
+    } else if (unicode_to_cp437(c, &b)) {
+      b = cp437_upper(b);
+      if (!dos_name_char(b)) b = '_';
+    } else {
+      b = '_';
+    }
+    out.push_back(static_cast<char>(b));
+    i += len;
+  }
+  return out;
+}
+
+// BASE and EXT of the alias of a host name: leading dots dropped, the extension
+// taken from after the last dot.
+void alias_stem(std::string_view host, std::string* base, std::string* ext) {
+  size_t start = host.find_first_not_of('.');
+  std::string_view rest = start == std::string_view::npos ? std::string_view{} : host.substr(start);
+  size_t dot = rest.rfind('.');
+  if (dot == std::string_view::npos) {
+    *base = alias_piece(rest, 6);
+    ext->clear();
+  } else {
+    *base = alias_piece(rest.substr(0, dot), 6);
+    *ext = alias_piece(rest.substr(dot + 1), 3);
+  }
+  if (base->empty()) *base = "_";
+}
+
+std::string make_alias(const std::string& base, const std::string& ext, uint32_t n) {
+  std::string tail = "~" + std::to_string(n);
+  std::string s = base.substr(0, 8 - std::min<size_t>(tail.size(), 7)) + tail;
+  if (!ext.empty()) s += "." + ext;
+  return s;
+}
+
+std::string upper_cp437(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out) ch = static_cast<char>(cp437_upper(static_cast<uint8_t>(ch)));
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<const DirListing> build_listing(std::vector<std::string> names) {
+  names.erase(
+      std::remove_if(names.begin(), names.end(),
+                     [](const std::string& n) { return n == "." || n == ".." || n.empty(); }),
+      names.end());
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+
+  auto listing = std::make_shared<DirListing>();
+  std::vector<NameEntry>& entries = listing->entries;
+  entries.resize(names.size());
+  // The 8.3 names given so far, which no later entry may take.
+  auto& taken = listing->by_short;
+  taken.reserve(names.size());
+  std::vector<uint32_t> need_alias;
+
+  // Names that fit keep them; of several that fit the same way (README.TXT and
+  // readme.txt), the first in sorted order does.
+  for (uint32_t i = 0; i < names.size(); ++i) {
+    entries[i].host = std::move(names[i]);
+    std::string fit;
+    if (fits_8_3(entries[i].host, &fit) && taken.emplace(fit, i).second) {
+      entries[i].short_name = std::move(fit);
+    } else {
+      need_alias.push_back(i);
+    }
+  }
+  // The others get BASE~N.EXT, N counting from 1 per BASE.EXT in sorted order and
+  // skipping names already taken.
+  std::unordered_map<std::string, uint32_t> next_number;
+  for (uint32_t i : need_alias) {
+    std::string base, ext;
+    alias_stem(entries[i].host, &base, &ext);
+    uint32_t& n = next_number.try_emplace(base + "." + ext, 1).first->second;
+    std::string alias;
+    do {
+      alias = make_alias(base, ext, n++);
+    } while (!taken.emplace(alias, i).second);
+    entries[i].short_name = std::move(alias);
+  }
+
+  listing->by_upper.reserve(entries.size());
+  std::string cp;
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    if (host_to_cp437(entries[i].host, &cp)) listing->by_upper.emplace(upper_cp437(cp), i);
+  }
+  return listing;
+}
+
+int DirListing::find_host(std::string_view host) const {
+  auto it = std::lower_bound(entries.begin(), entries.end(), host,
+                             [](const NameEntry& e, std::string_view h) { return e.host < h; });
+  if (it == entries.end() || it->host != host) return -1;
+  return static_cast<int>(it - entries.begin());
+}
+
+int DirListing::lookup(std::string_view typed) const {
+  int exact = find_host(cp437_to_utf8(typed, false));
+  if (exact >= 0) return exact;
+  std::string up = upper_cp437(typed);
+  if (auto it = by_short.find(up); it != by_short.end()) return static_cast<int>(it->second);
+  if (auto it = by_upper.find(up); it != by_upper.end()) return static_cast<int>(it->second);
+  return -1;
+}
+
+namespace {
+
+// A listing is trusted only when the directory's last change lies this far before
+// the moment the listing was read: file systems stamp changes coarsely (FAT in
+// 2-second steps), so a change in the same tick would otherwise go unseen.
+constexpr int64_t kRacyNs = 2'000'000'000;
+constexpr size_t kCachedDirs = 64;
+constexpr size_t kCachedNames = 400'000;  // a few huge directories at most
+
+struct CachedDir {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int64_t mtime_ns = 0, ctime_ns = 0, read_ns = 0;
+  uint64_t last_use = 0;
+  std::shared_ptr<const DirListing> listing;
+};
+
+std::unordered_map<std::string, CachedDir>& cache() {
+  static std::unordered_map<std::string, CachedDir> dirs;
+  return dirs;
+}
+uint64_t use_clock = 0;
+
+int64_t ns_of(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+int64_t now_ns() {
+  timespec t;
+  clock_gettime(CLOCK_REALTIME, &t);
+  return ns_of(t);
+}
+
+bool read_names(const std::string& dir, std::vector<std::string>* names, int* error) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) {
+    *error = errno;
+    return false;
+  }
+  errno = 0;
+  while (dirent* e = readdir(d)) names->emplace_back(e->d_name);
+  int err = errno;
+  closedir(d);
+  if (err != 0) {
+    *error = err;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* error) {
+  struct stat st;
+  if (stat(host_dir.c_str(), &st) != 0) {
+    *error = errno;
+    return nullptr;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *error = ENOTDIR;
+    return nullptr;
+  }
+  auto& dirs = cache();
+  auto it = dirs.find(host_dir);
+  if (it != dirs.end()) {
+    CachedDir& c = it->second;
+    if (c.dev == st.st_dev && c.ino == st.st_ino && c.mtime_ns == ns_of(st.st_mtim) &&
+        c.ctime_ns == ns_of(st.st_ctim) && c.read_ns - c.mtime_ns > kRacyNs) {
+      c.last_use = ++use_clock;
+      return c.listing;
+    }
+  }
+  int64_t read_at = now_ns();
+  std::vector<std::string> names;
+  if (!read_names(host_dir, &names, error)) return nullptr;
+  auto listing = build_listing(std::move(names));
+
+  if (it != dirs.end()) dirs.erase(it);
+  size_t names_held = listing->entries.size();
+  for (const auto& [path, dir] : dirs) names_held += dir.listing->entries.size();
+  while (!dirs.empty() && (dirs.size() >= kCachedDirs || names_held > kCachedNames)) {
+    auto oldest = std::min_element(dirs.begin(), dirs.end(), [](const auto& a, const auto& b) {
+      return a.second.last_use < b.second.last_use;
+    });
+    names_held -= oldest->second.listing->entries.size();
+    dirs.erase(oldest);
+  }
+  CachedDir& c = dirs[host_dir];
+  c.dev = st.st_dev;
+  c.ino = st.st_ino;
+  c.mtime_ns = ns_of(st.st_mtim);
+  c.ctime_ns = ns_of(st.st_ctim);
+  c.read_ns = read_at;
+  c.last_use = ++use_clock;
+  c.listing = listing;
+  return listing;
+}
+
+void invalidate_listing(const std::string& host_dir) { cache().erase(host_dir); }
+
+std::string short_name_in(const std::string& host_dir, const std::string& host_name) {
+  int error = 0;
+  if (auto listing = dir_listing(host_dir, &error)) {
+    int i = listing->find_host(host_name);
+    if (i >= 0) return listing->entries[i].short_name;
+  }
+  std::string fit;
+  if (fits_8_3(host_name, &fit)) return fit;
+  std::string base, ext;
+  alias_stem(host_name, &base, &ext);
+  return make_alias(base, ext, 1);
+}
+
+}  // namespace pc::dosfs

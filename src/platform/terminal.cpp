@@ -1,0 +1,593 @@
+// The terminal front end: ncursesw draws video memory on the controlling
+// terminal, the key decoder reads it, and the terminal is put back as it was on
+// every way out (exit, SIGTERM, SIGHUP, SIGINT, fatal signals, stop and continue).
+#include "platform/terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+#include <wchar.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/cell_look.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/dos_host.h"
+#include "platform/frontend.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/keydecode.h"
+#include "platform/mouse_driver.h"
+#include "platform/video_state.h"
+
+namespace pc::terminal {
+namespace {
+
+constexpr int kIdleSleepMs = 10;     // an idle waits this long for input
+constexpr int kPollIntervalMs = 4;   // polls read the terminal at most this often
+constexpr int kPollPresentMs = 100;  // work that only polls still shows progress
+constexpr int kToneGapMs = 50;       // a note this soon after the last is the same tone
+constexpr int kDrainQuietMs = 20;    // input left at exit: read until quiet this long
+
+// xterm mouse: press and release (1000), motion with a button down (1002), SGR
+// coordinates (1006); bracketed paste (2004).
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+constexpr char kPasteOn[] = "\x1b[?2004h";
+constexpr char kPasteOff[] = "\x1b[?2004l";
+
+struct Terminal {
+  int out_fd = -1, in_fd = -1;
+  FILE* out = nullptr;
+  FILE* in = nullptr;
+  SCREEN* screen = nullptr;
+  termios saved{};  // the modes found at start
+  termios raw{};    // the modes the program runs in
+  bool utf8 = true;
+  bool mouse = false;
+  look::Palette palette = look::Palette::kColour16;
+  wchar_t glyph[256] = {};
+  bool wide_ok[256] = {};  // the glyph is one column wide in this locale
+
+  int rows = 0, cols = 0, top = 0, left = 0;
+  bool too_small = false;
+  bool notice_shown = false;
+  uint8_t shown[kScreenCells * 2] = {};  // cells as last presented, pointer applied
+  bool shown_valid = false;
+  int cursor_mode = -1, cursor_row = -1, cursor_col = -1;
+
+  KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  int64_t last_poll_ms = 0;
+  int64_t last_present_ms = 0;
+  bool tone_on = false;
+  int64_t tone_end_ms = -1000;
+};
+Terminal t;
+
+// What signal handlers may touch.
+volatile sig_atomic_t active = 0;
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t terminating = 0;
+int wake_fds[2] = {-1, -1};
+char leave_seq[512];
+size_t leave_len = 0;
+char enter_seq[512];
+size_t enter_len = 0;
+
+int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= size_t(w);
+  }
+}
+
+void Wake() {
+  const int saved_errno = errno;
+  const char b = 1;
+  [[maybe_unused]] ssize_t n = write(wake_fds[1], &b, 1);
+  errno = saved_errno;
+}
+
+void Append(char* buf, size_t* len, size_t cap, const char* s) {
+  if (!s || s == reinterpret_cast<const char*>(-1)) return;
+  const size_t n = strlen(s);
+  if (*len + n >= cap) return;
+  memcpy(buf + *len, s, n);
+  *len += n;
+}
+
+const char* Cap(const char* name) {
+  const char* s = tigetstr(name);
+  return (s && s != reinterpret_cast<const char*>(-1)) ? s : nullptr;
+}
+
+// --- Leaving and re-entering, also from signal handlers (only async-signal-safe calls).
+
+void LeaveAsync() {
+  if (!active) return;
+  WriteAll(t.out_fd, leave_seq, leave_len);
+  tcflush(t.in_fd, TCIFLUSH);
+  tcsetattr(t.out_fd, TCSADRAIN, &t.saved);
+}
+
+void EnterAsync() {
+  if (!active) return;
+  tcsetattr(t.out_fd, TCSADRAIN, &t.raw);
+  WriteAll(t.out_fd, enter_seq, enter_len);
+}
+
+// The orderly way out: modes off, input drained, alternate screen left,
+// terminal modes back.
+void Restore() {
+  if (!active) return;
+  if (t.mouse) WriteAll(t.out_fd, kMouseOff, sizeof(kMouseOff) - 1);
+  WriteAll(t.out_fd, kPasteOff, sizeof(kPasteOff) - 1);
+  // Reports the terminal sent before it saw the modes go off must not reach the shell.
+  char sink[4096];
+  for (pollfd p{t.in_fd, POLLIN, 0}; poll(&p, 1, kDrainQuietMs) > 0;) {
+    if (read(t.in_fd, sink, sizeof(sink)) <= 0) break;
+  }
+  tcflush(t.in_fd, TCIFLUSH);
+  curs_set(1);
+  endwin();
+  tcsetattr(t.out_fd, TCSADRAIN, &t.saved);
+  active = 0;
+}
+
+void RestoreAtExit() { Restore(); }
+
+// --- Signals.
+
+void OnResize(int) {
+  resized = 1;
+  Wake();
+}
+
+void OnTerminate(int sig) {
+  if (terminating) {  // asked twice: the program is not getting to it; go now
+    LeaveAsync();
+    signal(sig, SIG_DFL);
+    raise(sig);
+    return;
+  }
+  terminating = sig;
+  Wake();
+}
+
+void OnFatal(int sig) {
+  LeaveAsync();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnStop(int) {
+  const int saved_errno = errno;
+  LeaveAsync();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stops here until continued
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+  EnterAsync();
+  continued = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  const int saved_errno = errno;
+  EnterAsync();
+  continued = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+void Handle(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sa.sa_flags = flags;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+
+void InstallSignals() {
+  signal(SIGPIPE, SIG_IGN);
+  Handle(SIGWINCH, OnResize, SA_RESTART);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) Handle(sig, OnTerminate, SA_RESTART);
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+    Handle(sig, OnFatal, SA_RESETHAND | SA_NODEFER);
+  Handle(SIGTSTP, OnStop, SA_RESTART);
+  Handle(SIGCONT, OnContinue, SA_RESTART);
+}
+
+// A termination signal arrived: end as the program's exit would, then die of it
+// so that whoever started us sees the signal.
+void CheckTerminate() {
+  const int sig = terminating;
+  if (!sig) return;
+  Restore();
+  dos_close_all();
+  signal(sig, SIG_DFL);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+// --- Output.
+
+void SetUpColours() {
+  const char* no_color = getenv("NO_COLOR");
+  if ((no_color && *no_color) || !has_colors()) {
+    t.palette = look::Palette::kMono;
+    return;
+  }
+  start_color();
+  if (COLORS >= 16 && COLOR_PAIRS >= 1 + 8 * 16) {
+    t.palette = look::Palette::kColour16;
+    for (int bg = 0; bg < 8; ++bg)
+      for (int fg = 0; fg < 16; ++fg)
+        init_pair(short(1 + bg * 16 + fg), short(look::terminal_colour(uint8_t(fg))),
+                  short(look::terminal_colour(uint8_t(bg))));
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 1 + 8 * 8) {
+    t.palette = look::Palette::kColour8;
+    for (int bg = 0; bg < 8; ++bg)
+      for (int fg = 0; fg < 8; ++fg)
+        init_pair(short(1 + bg * 8 + fg), short(look::terminal_colour(uint8_t(fg))),
+                  short(look::terminal_colour(uint8_t(bg))));
+  } else {
+    t.palette = look::Palette::kMono;
+  }
+}
+
+void SetUpGlyphs() {
+  for (int b = 0; b < 256; ++b) {
+    const char32_t u = (b == 0x00 || b == 0xFF) ? U' ' : kCp437ToUnicode[b];
+    t.glyph[b] = wchar_t(u ? u : U' ');
+    t.wide_ok[b] = t.utf8 && wcwidth(t.glyph[b]) == 1;
+  }
+}
+
+void DrawCell(int row, int col, uint16_t cell) {
+  const uint8_t ch = uint8_t(cell & 0xFF);
+  const look::Style s = look::style_of(uint8_t(cell >> 8), t.palette);
+  attr_t attrs = A_NORMAL;
+  if (s.bold) attrs |= A_BOLD;
+  if (s.blink) attrs |= A_BLINK;
+  if (s.underline) attrs |= A_UNDERLINE;
+  if (s.reverse) attrs |= A_REVERSE;
+  short pair = 0;
+  if (t.palette == look::Palette::kColour16) pair = short(1 + s.bg * 16 + s.fg);
+  if (t.palette == look::Palette::kColour8) pair = short(1 + s.bg * 8 + s.fg);
+  const int y = t.top + row, x = t.left + col;
+  if (s.blank || t.wide_ok[ch]) {
+    const wchar_t w[2] = {s.blank ? L' ' : t.glyph[ch], 0};
+    cchar_t cc;
+    setcchar(&cc, w, attrs, pair, nullptr);
+    mvadd_wch(y, x, &cc);
+    return;
+  }
+  const look::Fallback f = look::fallback_of(ch);
+  const chtype c = f.acs ? NCURSES_ACS(f.c) : chtype(static_cast<unsigned char>(f.c));
+  mvaddch(y, x, c | attrs | COLOR_PAIR(pair));
+}
+
+void TakeSize() {
+  winsize ws{};
+  if (ioctl(t.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+    resizeterm(ws.ws_row, ws.ws_col);
+  t.rows = LINES;
+  t.cols = COLS;
+  t.too_small = t.rows < kScreenRows || t.cols < kScreenCols;
+  t.top = t.too_small ? 0 : (t.rows - kScreenRows) / 2;
+  t.left = t.too_small ? 0 : (t.cols - kScreenCols) / 2;
+}
+
+void Present(bool force) {
+  if (resized) {
+    resized = 0;
+    TakeSize();
+    force = true;
+  }
+  if (continued) {
+    continued = 0;
+    force = true;
+  }
+  if (force) {
+    clearok(curscr, TRUE);
+    erase();
+    t.shown_valid = false;
+    t.notice_shown = false;
+    t.cursor_mode = -1;
+  }
+  t.last_present_ms = NowMs();
+
+  if (t.too_small) {
+    if (t.notice_shown) return;
+    char notice[128];
+    snprintf(notice, sizeof(notice), "Quillmate needs a terminal of 80 x 25; this one is %d x %d.",
+             t.cols, t.rows);
+    erase();
+    mvaddnstr(0, 0, notice, t.cols);
+    curs_set(0);
+    t.cursor_mode = 0;
+    refresh();
+    t.notice_shown = true;
+    t.shown_valid = false;
+    return;
+  }
+
+  bool changed = !t.shown_valid;
+  uint8_t cells[kScreenCells * 2];
+  memcpy(cells, video_ram, sizeof(cells));
+  const mouse::Pointer p = mouse::pointer();
+  if (p.shown && p.row >= 0 && p.row < kScreenRows && p.col >= 0 && p.col < kScreenCols) {
+    const int i = (p.row * kScreenCols + p.col) * 2;
+    const uint16_t c = mouse::apply_pointer(uint16_t(cells[i] | cells[i + 1] << 8), p);
+    cells[i] = uint8_t(c);
+    cells[i + 1] = uint8_t(c >> 8);
+  }
+  for (int i = 0; i < kScreenCells; ++i) {
+    if (t.shown_valid && cells[2 * i] == t.shown[2 * i] && cells[2 * i + 1] == t.shown[2 * i + 1])
+      continue;
+    DrawCell(i / kScreenCols, i % kScreenCols, uint16_t(cells[2 * i] | cells[2 * i + 1] << 8));
+    changed = true;
+  }
+  memcpy(t.shown, cells, sizeof(cells));
+  t.shown_valid = true;
+
+  const video::State& v = video::state;
+  const bool on_screen = v.cursor_row < kScreenRows && v.cursor_col < kScreenCols;
+  const int mode =
+      (video::cursor_visible() && on_screen) ? (v.cursor_end >= v.cursor_start + 4 ? 2 : 1) : 0;
+  if (mode != t.cursor_mode) {
+    curs_set(mode);
+    leaveok(stdscr, mode == 0 ? TRUE : FALSE);
+    t.cursor_mode = mode;
+    changed = true;
+  }
+  if (mode != 0 && (v.cursor_row != t.cursor_row || v.cursor_col != t.cursor_col)) {
+    t.cursor_row = v.cursor_row;
+    t.cursor_col = v.cursor_col;
+    changed = true;
+  }
+  if (!changed) return;
+  if (mode != 0) move(t.top + t.cursor_row, t.left + t.cursor_col);
+  refresh();
+}
+
+// --- Input.
+
+void Dispatch() {
+  for (const InputEvent& e : t.events) {
+    if (e.kind == InputEvent::kKey) {
+      keyboard::push(e.key);
+      continue;
+    }
+    if (t.too_small) continue;  // the screen is not shown: nothing to point at
+    const int row = e.row - t.top, col = e.col - t.left;
+    switch (e.kind) {
+      case InputEvent::kMousePress:
+        mouse::host_press(e.button, row, col);
+        break;
+      case InputEvent::kMouseRelease:
+        mouse::host_release(e.button ? e.button : 7, row, col);
+        break;
+      case InputEvent::kMouseMove:
+        mouse::host_move(row, col);
+        break;
+      case InputEvent::kKey:
+        break;
+    }
+  }
+  t.events.clear();
+}
+
+// Waits up to `timeout_ms` for input (or a signal) and decodes what came.
+void WaitInput(int timeout_ms) {
+  const int pending = t.decoder.timeout_ms(NowMs());
+  if (pending >= 0 && (timeout_ms < 0 || pending < timeout_ms)) timeout_ms = pending;
+  pollfd fds[2] = {{t.in_fd, POLLIN, 0}, {wake_fds[0], POLLIN, 0}};
+  const int r = poll(fds, 2, timeout_ms);
+  if (r > 0 && (fds[1].revents & POLLIN)) {
+    char sink[64];
+    while (read(wake_fds[0], sink, sizeof(sink)) > 0) {
+    }
+  }
+  if (r > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = read(t.in_fd, buf, sizeof(buf));
+      if (n > 0) {
+        t.decoder.feed(std::string_view(buf, size_t(n)), NowMs(), t.events);
+        if (size_t(n) < sizeof(buf)) break;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || (n < 0 && errno != EAGAIN)) {
+        // The terminal has gone (hung up): nobody is left to answer.
+        terminating = terminating ? terminating : SIGHUP;
+      }
+      break;
+    }
+  }
+  t.decoder.tick(NowMs(), t.events);
+  Dispatch();
+}
+
+// --- The hooks.
+
+void Idle() {
+  CheckTerminate();
+  Present(false);
+  WaitInput(kIdleSleepMs);
+  CheckTerminate();
+}
+
+void WaitForKey() {
+  CheckTerminate();
+  Present(false);
+  WaitInput(1000);
+  CheckTerminate();
+}
+
+void Poll() {
+  CheckTerminate();
+  const int64_t now = NowMs();
+  if (now - t.last_poll_ms < kPollIntervalMs) return;
+  t.last_poll_ms = now;
+  if (now - t.last_present_ms >= kPollPresentMs) Present(false);
+  WaitInput(0);
+}
+
+void Pause(uint16_t hundredths) {
+  CheckTerminate();
+  Present(false);
+  const int64_t end = NowMs() + int64_t(hundredths) * 10;
+  for (int64_t now = NowMs(); now < end; now = NowMs()) {
+    WaitInput(int(end - now));
+    CheckTerminate();
+  }
+}
+
+void Speaker(bool on, uint16_t) {
+  const int64_t now = NowMs();
+  if (on) {
+    // One bell per tone: the notes of a tone follow each other at once.
+    if (!t.tone_on && now - t.tone_end_ms >= kToneGapMs) beep();
+    t.tone_on = true;
+  } else if (t.tone_on) {
+    t.tone_on = false;
+    t.tone_end_ms = now;
+  }
+}
+
+void Exit(uint8_t code) {
+  Restore();
+  exit(code);
+}
+
+bool Fail(const std::string& why) {
+  fprintf(stderr, "quillmate: %s\n", why.c_str());
+  return false;
+}
+
+bool MouseReporting(const char* term) {
+  if (Cap("kmous")) return true;
+  for (const char* prefix : {"xterm", "screen", "tmux", "rxvt", "alacritty", "foot", "kitty",
+                             "wezterm", "vte", "gnome", "konsole", "st-", "putty", "mintty"})
+    if (strncmp(term, prefix, strlen(prefix)) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+bool install() {
+  setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  t.utf8 = codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
+  const char* term = getenv("TERM");
+  if (!term || !*term || strcmp(term, "dumb") == 0)
+    return Fail("needs a terminal that can show a full screen (TERM is not set or is dumb)");
+
+  t.out_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (t.out_fd < 0) return Fail(std::string("no terminal to run on: /dev/tty: ") + strerror(errno));
+  t.in_fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (t.in_fd < 0 || tcgetattr(t.out_fd, &t.saved) != 0)
+    return Fail(std::string("cannot use the terminal: ") + strerror(errno));
+  if (pipe2(wake_fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    return Fail(std::string("cannot set up signals: ") + strerror(errno));
+
+  // Our handlers first: ncurses then leaves SIGWINCH, SIGTSTP and SIGINT to us.
+  InstallSignals();
+  t.out = fdopen(t.out_fd, "w");
+  t.in = fdopen(fcntl(t.out_fd, F_DUPFD_CLOEXEC, 0), "r");
+  if (!t.out || !t.in) return Fail("cannot open the terminal's streams");
+  t.screen = newterm(term, t.out, t.in);
+  if (!t.screen) {
+    tcsetattr(t.out_fd, TCSADRAIN, &t.saved);
+    return Fail(std::string("unknown terminal type \"") + term + "\"");
+  }
+  set_term(t.screen);
+  raw();
+  noecho();
+  nonl();
+  typeahead(-1);
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);
+  meta(stdscr, TRUE);
+
+  // Raw input: Ctrl-C, Ctrl-Z, Ctrl-S, Ctrl-Q and Ctrl-V are keys for the program.
+  tcgetattr(t.out_fd, &t.raw);
+  t.raw.c_iflag &= tcflag_t(~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK));
+  t.raw.c_lflag &= tcflag_t(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
+  t.raw.c_cflag |= CS8;
+  t.raw.c_cc[VMIN] = 1;
+  t.raw.c_cc[VTIME] = 0;
+  tcsetattr(t.out_fd, TCSADRAIN, &t.raw);
+  def_prog_mode();
+
+  SetUpColours();
+  SetUpGlyphs();
+  video::state.mono = t.palette == look::Palette::kMono;
+  t.mouse = MouseReporting(term);
+  mouse::set_present(t.mouse, 3);
+  t.decoder = KeyDecoder(t.utf8);
+
+  // What a signal handler writes to leave and to come back.
+  if (t.mouse) Append(leave_seq, &leave_len, sizeof(leave_seq), kMouseOff);
+  Append(leave_seq, &leave_len, sizeof(leave_seq), kPasteOff);
+  Append(leave_seq, &leave_len, sizeof(leave_seq), Cap("sgr0"));
+  Append(leave_seq, &leave_len, sizeof(leave_seq), Cap("cnorm"));
+  Append(leave_seq, &leave_len, sizeof(leave_seq), Cap("rmcup"));
+  Append(enter_seq, &enter_len, sizeof(enter_seq), Cap("smcup"));
+  if (t.mouse) Append(enter_seq, &enter_len, sizeof(enter_seq), kMouseOn);
+  Append(enter_seq, &enter_len, sizeof(enter_seq), kPasteOn);
+
+  active = 1;
+  atexit(RestoreAtExit);
+  fflush(t.out);
+  if (t.mouse) WriteAll(t.out_fd, kMouseOn, sizeof(kMouseOn) - 1);
+  WriteAll(t.out_fd, kPasteOn, sizeof(kPasteOn) - 1);
+  TakeSize();
+
+  frontend::install({Idle, WaitForKey, Poll, Pause, frontend::host_local_time, Speaker, Exit});
+
+  std::string cwd = "/";
+  if (char* here = getcwd(nullptr, 0)) {
+    cwd = here;
+    free(here);
+  }
+  dos_configure("/", parse_drive_setting(getenv("QUILDRIVES")), cwd);
+  return true;
+}
+
+}  // namespace pc::terminal

@@ -1,2 +1,0 @@
-#include "platform/terminal.h"
-namespace pc::terminal { bool install() { return false; } }

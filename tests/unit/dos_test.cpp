@@ -1,0 +1,573 @@
+// The DOS layer on a temporary directory tree: drives, paths, handles, find,
+// directory commands and their error codes.
+#include "platform/dos.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dos_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_file(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Dos : public ::testing::Test {
+ protected:
+  // C:\ : Docs\letters\a.txt, readme.txt, README.TXT, "Long Name.text",
+  // .hidden, ro.txt (read-only), pipe (FIFO), dangling (link to nothing),
+  // linkdir (link to Docs), empty\.   D:\ : one file. E: is not mapped.
+  void SetUp() override {
+    char tmpl[] = "/tmp/dos_test.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    base_ = tmpl;
+    c_ = base_ / "c";
+    d_ = base_ / "d";
+    fs::create_directories(c_ / "Docs" / "letters");
+    fs::create_directories(c_ / "empty");
+    fs::create_directories(d_);
+    write_file(c_ / "Docs" / "letters" / "a.txt", "letter");
+    write_file(c_ / "readme.txt", "lower");
+    write_file(c_ / "README.TXT", "upper");
+    write_file(c_ / "Long Name.text", "long");
+    write_file(c_ / ".hidden", "h");
+    write_file(c_ / "ro.txt", "ro");
+    chmod((c_ / "ro.txt").c_str(), 0444);
+    ASSERT_EQ(mkfifo((c_ / "pipe").c_str(), 0644), 0);
+    fs::create_symlink("nowhere", c_ / "dangling");
+    fs::create_directory_symlink("Docs", c_ / "linkdir");
+    write_file(d_ / "on_d.txt", "d");
+    pc::dos_configure(c_, {{'D', d_}}, c_);
+  }
+  void TearDown() override {
+    pc::dos_close_all();
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+  }
+  // The host path relative to the base, or "#<error>" when the path is refused.
+  std::string where(const char* dos_path) {
+    uint8_t attr;
+    if (!pc::int21_get_attr(dos_path, &attr)) return "#" + std::to_string(pc::dos_error());
+    char out[4096];
+    EXPECT_TRUE(pc::host_path(dos_path, out, sizeof out));
+    return fs::path(out).lexically_relative(base_).string();
+  }
+  std::string cwd(uint8_t drive = 0) {
+    char buf[64];
+    if (!pc::int21_get_cwd(drive, buf)) return "#" + std::to_string(pc::dos_error());
+    return buf;
+  }
+  // Every entry find delivers: 8.3 name -> attribute.
+  std::map<std::string, int> find_all(const char* pattern, uint16_t attr) {
+    std::map<std::string, int> found;
+    pc::FindData dta;
+    for (bool ok = pc::int21_find_first(pattern, attr, &dta); ok; ok = pc::int21_find_next(&dta)) {
+      found[dta.name] = dta.attr;
+    }
+    EXPECT_EQ(pc::dos_error(), pc::kDosNoMoreFiles);
+    return found;
+  }
+  uint16_t open_or_error(const char* path, uint8_t mode) {
+    uint16_t h = 0;
+    return pc::int21_open(path, mode, &h) ? 0 : pc::dos_error();
+  }
+
+  fs::path base_, c_, d_;
+};
+
+TEST_F(Dos, PathsResolveByHostNameAliasAndCase) {
+  struct Row {
+    const char* dos;
+    const char* host;  // relative to the base; "#n" a DOS error
+  };
+  const Row rows[] = {
+      {"README.TXT", "c/README.TXT"},
+      {"readme.txt", "c/readme.txt"},
+      {"ReadMe.Txt", "c/README.TXT"},
+      {"README~1.TXT", "c/readme.txt"},
+      {"LONG_N~1.TEX", "c/Long Name.text"},
+      {"long name.text", "c/Long Name.text"},
+      {"README.TXT.", "c/README.TXT"},
+      {"C:\\DOCS\\LETTERS\\A.TXT", "c/Docs/letters/a.txt"},
+      {"c:/docs/letters/../letters/./a.txt", "c/Docs/letters/a.txt"},
+      {"\\..\\..\\README.TXT", "c/README.TXT"},
+      {"LINKDIR\\LETTERS\\A.TXT", "c/linkdir/letters/a.txt"},
+      {"\\", "c"},
+      {"C:", "c"},
+      {"..", "c"},
+      {"D:ON_D.TXT", "d/on_d.txt"},
+      {"d:\\on_d.txt", "d/on_d.txt"},
+      {"E:\\X.TXT", "#15"},
+      {"Q:X", "#15"},
+      {"NOPE.TXT", "#2"},
+      {"NOPE\\A.TXT", "#3"},
+      {"README.TXT\\X", "#3"},
+      {"README.TXT\\", "#3"},
+      {"", "#3"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(where(r.dos), r.host) << r.dos;
+}
+
+TEST_F(Dos, EachDriveKeepsItsOwnCurrentDirectory) {
+  EXPECT_EQ(pc::int21_get_drive(), 2);
+  EXPECT_EQ(cwd(), "");
+  ASSERT_TRUE(pc::int21_chdir("docs\\letters"));
+  EXPECT_EQ(cwd(), "DOCS\\LETTERS");
+  EXPECT_EQ(where("A.TXT"), "c/Docs/letters/a.txt");
+  EXPECT_EQ(where("..\\..\\README.TXT"), "c/README.TXT");
+
+  fs::create_directory(d_ / "Sub Dir");
+  ASSERT_TRUE(pc::int21_chdir("D:\\SUB_DI~1"));
+  EXPECT_EQ(cwd(4), "SUB_DI~1");
+  EXPECT_EQ(cwd(), "DOCS\\LETTERS");  // C: stays
+  EXPECT_EQ(where("D:X"), "#2");
+  EXPECT_EQ(cwd(5), "#15");
+
+  EXPECT_EQ(pc::int21_set_drive(3), 5);
+  EXPECT_EQ(pc::int21_get_drive(), 3);
+  EXPECT_EQ(cwd(), "SUB_DI~1");
+  pc::int21_set_drive(4);  // unmapped: stays on D:
+  EXPECT_EQ(pc::int21_get_drive(), 3);
+  EXPECT_TRUE(pc::drive_exists(3));
+  EXPECT_FALSE(pc::drive_exists(4));
+
+  EXPECT_FALSE(pc::int21_chdir("\\NOPE"));
+  EXPECT_EQ(pc::dos_error(), pc::kDosPathNotFound);
+  EXPECT_FALSE(pc::int21_chdir("C:\\README.TXT"));
+  EXPECT_EQ(pc::dos_error(), pc::kDosPathNotFound);
+}
+
+TEST_F(Dos, DriveCountAndStartDirectory) {
+  pc::dos_configure(c_, {{'H', d_}}, c_ / "Docs" / "letters");
+  EXPECT_EQ(pc::int21_set_drive(2), 8);
+  EXPECT_EQ(cwd(), "DOCS\\LETTERS");
+
+  // A start inside another drive's root only: that drive, in its directory.
+  fs::create_directory(d_ / "work");
+  pc::dos_configure(c_, {{'H', d_}}, d_ / "work");
+  EXPECT_EQ(pc::int21_get_drive(), 7);
+  EXPECT_EQ(cwd(), "WORK");
+
+  pc::dos_configure(c_, {}, "/");  // outside every drive
+  EXPECT_EQ(pc::int21_get_drive(), 2);
+  EXPECT_EQ(cwd(), "");
+
+  // Deeper than DOS can hold: the deepest directory that fits.
+  fs::path deep = c_;
+  for (int i = 0; i < 10; ++i) deep /= "level" + std::to_string(i);
+  fs::create_directories(deep);
+  pc::dos_configure(c_, {}, deep);
+  EXPECT_EQ(cwd(), "LEVEL0\\LEVEL1\\LEVEL2\\LEVEL3\\LEVEL4\\LEVEL5\\LEVEL6\\LEVEL7\\LEVEL8");
+  EXPECT_FALSE(pc::int21_chdir("LEVEL9"));
+  EXPECT_EQ(pc::dos_error(), pc::kDosPathNotFound);
+}
+
+TEST_F(Dos, VanishedCurrentDirectoryFallsBackToItsParent) {
+  fs::create_directories(c_ / "gone" / "deeper");
+  ASSERT_TRUE(pc::int21_chdir("\\GONE\\DEEPER"));
+  fs::remove_all(c_ / "gone");
+  EXPECT_EQ(cwd(), "");
+  EXPECT_EQ(where("README.TXT"), "c/README.TXT");
+}
+
+TEST(DosSettings, ParseDriveSetting) {
+  using V = std::vector<std::pair<char, std::string>>;
+  EXPECT_EQ(pc::parse_drive_setting("D=/mnt/usb;h=/home/me"),
+            (V{{'D', "/mnt/usb"}, {'H', "/home/me"}}));
+  EXPECT_EQ(pc::parse_drive_setting(";D=;=x;DD=/a;5=/b;E=/e;"), (V{{'E', "/e"}}));
+  EXPECT_EQ(pc::parse_drive_setting(nullptr), V{});
+}
+
+TEST_F(Dos, FindListsWhatEachAttributeAllows) {
+  fs::create_directory(c_ / ".config");
+  struct Row {
+    uint16_t attr;
+    std::map<std::string, int> names;
+  };
+  const std::map<std::string, int> files = {
+      {"README.TXT", 0x20}, {"README~1.TXT", 0x20}, {"LONG_N~1.TEX", 0x20}, {"RO.TXT", 0x21}};
+  auto with = [&](std::map<std::string, int> extra) {
+    extra.insert(files.begin(), files.end());
+    return extra;
+  };
+  const Row rows[] = {
+      {0x00, files},
+      {0x10, with({{"DOCS", 0x10}, {"EMPTY", 0x10}, {"LINKDIR", 0x10}})},
+      {0x02, with({{"HIDDEN~1", 0x22}})},
+      {0x04, with({{"PIPE", 0x04}, {"DANGLING", 0x04}})},
+      {0x16, with({{"DOCS", 0x10},
+                   {"EMPTY", 0x10},
+                   {"LINKDIR", 0x10},
+                   {"CONFIG~1", 0x12},
+                   {"HIDDEN~1", 0x22},
+                   {"PIPE", 0x04},
+                   {"DANGLING", 0x04}})},
+  };
+  for (const Row& r : rows) EXPECT_EQ(find_all("*.*", r.attr), r.names) << r.attr;
+}
+
+TEST_F(Dos, FindPatternsAndDots) {
+  using M = std::map<std::string, int>;
+  EXPECT_EQ(find_all("\\DOCS\\*.*", 0x10), (M{{".", 0x10}, {"..", 0x10}, {"LETTERS", 0x10}}));
+  EXPECT_EQ(find_all("*", 0x10), (M{{"DOCS", 0x10}, {"EMPTY", 0x10}, {"LINKDIR", 0x10}}));
+  EXPECT_EQ(find_all("*.TXT", 0),
+            (M{{"README.TXT", 0x20}, {"README~1.TXT", 0x20}, {"RO.TXT", 0x21}}));
+  EXPECT_EQ(find_all("r?.*", 0), (M{{"RO.TXT", 0x21}}));
+  EXPECT_EQ(find_all("README.TXT", 0), (M{{"README.TXT", 0x20}}));
+  EXPECT_EQ(find_all("D:*.*", 0), (M{{"ON_D.TXT", 0x20}}));
+
+  // The dots come first, in that order; DOS writes the name and its NUL only.
+  pc::FindData dta;
+  std::memset(dta.name, ' ', sizeof dta.name);
+  ASSERT_TRUE(pc::int21_find_first("EMPTY\\*.*", 0x10, &dta));
+  EXPECT_EQ(std::string(dta.name, 13), std::string(".\0           ", 13));
+  ASSERT_TRUE(pc::int21_find_next(&dta));
+  EXPECT_EQ(std::string(dta.name, 13), std::string("..\0          ", 13));
+  EXPECT_FALSE(pc::int21_find_next(&dta));
+  EXPECT_EQ(pc::dos_error(), pc::kDosNoMoreFiles);
+
+  EXPECT_FALSE(pc::int21_find_first("*.XYZ", 0, &dta));
+  EXPECT_EQ(pc::dos_error(), pc::kDosNoMoreFiles);
+  EXPECT_FALSE(pc::int21_find_first("\\NOPE\\*.*", 0, &dta));
+  EXPECT_EQ(pc::dos_error(), pc::kDosPathNotFound);
+  EXPECT_FALSE(pc::int21_find_first("E:*.*", 0, &dta));
+  EXPECT_EQ(pc::dos_error(), pc::kDosInvalidDrive);
+}
+
+TEST_F(Dos, FindGivesStampAndSize) {
+  int fd = open((c_ / "big.bin").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_EQ(ftruncate(fd, 5'000'000'000LL), 0);  // sparse
+  close(fd);
+  uint16_t h;
+  ASSERT_TRUE(pc::int21_open("BIG.BIN", 2, &h));
+  uint16_t stamp_time = (10 << 11) | (7 << 5) | 15, stamp_date = (70 << 9) | (6 << 5) | 15;
+  ASSERT_TRUE(pc::int21_set_file_time(h, stamp_time, stamp_date));  // 2050-06-15 10:07:30
+  uint16_t t, d;
+  ASSERT_TRUE(pc::int21_get_file_time(h, &t, &d));
+  EXPECT_EQ(t, stamp_time);
+  EXPECT_EQ(d, stamp_date);
+  pc::int21_close(h);
+
+  pc::FindData dta;
+  ASSERT_TRUE(pc::int21_find_first("BIG.BIN", 0, &dta));
+  EXPECT_EQ(dta.size, 0xFFFFFFFFu);
+  EXPECT_EQ(dta.size64, 5'000'000'000ULL);
+  EXPECT_EQ(dta.time, stamp_time);
+  EXPECT_EQ(dta.date, stamp_date);
+}
+
+TEST_F(Dos, DirectoryVanishingMidListingEndsIt) {
+  for (int i = 0; i < 5; ++i) write_file(c_ / "empty" / ("f" + std::to_string(i)), "");
+  pc::FindData dta;
+  ASSERT_TRUE(pc::int21_find_first("EMPTY\\*.*", 0, &dta));
+  ASSERT_TRUE(pc::int21_find_next(&dta));
+  fs::remove_all(c_ / "empty");
+  EXPECT_FALSE(pc::int21_find_next(&dta));
+  EXPECT_EQ(pc::dos_error(), pc::kDosNoMoreFiles);
+}
+
+TEST_F(Dos, ListingFollowsChangesMadeOutsideAndInside) {
+  EXPECT_EQ(where("NEW.TXT"), "#2");
+  write_file(c_ / "new.txt", "");  // behind the layer's back, at once
+  EXPECT_EQ(where("NEW.TXT"), "c/new.txt");
+  uint16_t h;
+  ASSERT_TRUE(pc::int21_create("Second.txt", 0, &h));
+  pc::int21_close(h);
+  EXPECT_EQ(where("SECOND.TXT"), "c/Second.txt");
+  EXPECT_EQ(find_all("*.TXT", 0).count("SECOND.TXT"), 1u);
+}
+
+TEST_F(Dos, OpenRefusals) {
+  struct Row {
+    const char* path;
+    uint8_t mode;
+    uint16_t error;
+  };
+  const Row rows[] = {
+      {"README.TXT", 0, 0},    {"README.TXT", 0x42, 0},  // sharing bits are ignored
+      {"README.TXT", 3, 0x0C}, {"NOPE.TXT", 0, 2},      {"NOPE\\X", 0, 3},  {"DOCS", 0, 5},
+      {"PIPE", 0, 5},          {"PIPE", 1, 5},          {"DANGLING", 0, 2}, {"RO.TXT", 0, 0},
+      {"RO.TXT", 1, 5},        {"RO.TXT", 2, 5},        {"E:X", 0, 15},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(open_or_error(r.path, r.mode), r.error) << r.path << " mode " << int(r.mode);
+  }
+  pc::dos_close_all();
+}
+
+TEST_F(Dos, HandlesReadWriteSeekAndTruncate) {
+  uint16_t h;
+  ASSERT_TRUE(pc::int21_create("out.dat", 0, &h));
+  EXPECT_GE(h, 5);
+  uint32_t done;
+  ASSERT_TRUE(pc::int21_write(h, "hello world", 11, &done));
+  EXPECT_EQ(done, 11u);
+  uint64_t pos;
+  ASSERT_TRUE(pc::int21_seek(h, 0, 5, &pos));
+  ASSERT_TRUE(pc::int21_write(h, "", 0, &done));  // truncates here
+  ASSERT_TRUE(pc::int21_seek(h, 2, 0, &pos));
+  EXPECT_EQ(pos, 5u);
+  ASSERT_TRUE(pc::int21_seek(h, 0, 6'000'000'000LL, &pos));  // past 4 GB
+  ASSERT_TRUE(pc::int21_write(h, "!", 1, &done));
+  ASSERT_TRUE(pc::int21_close(h));
+  EXPECT_EQ(fs::file_size(c_ / "out.dat"), 6'000'000'001ULL);
+  std::ifstream in(c_ / "out.dat", std::ios::binary);
+  char head[6];
+  in.read(head, 6);
+  EXPECT_EQ(std::string(head, 6), std::string("hello\0", 6));
+
+  ASSERT_TRUE(pc::int21_open("README.TXT", 0, &h));
+  char buf[16];
+  ASSERT_TRUE(pc::int21_read(h, buf, sizeof buf, &done));
+  EXPECT_EQ(std::string(buf, done), "upper");
+  ASSERT_TRUE(pc::int21_read(h, buf, sizeof buf, &done));
+  EXPECT_EQ(done, 0u);
+  EXPECT_FALSE(pc::int21_write(h, "x", 1, &done));  // opened for reading
+  EXPECT_EQ(pc::dos_error(), pc::kDosAccessDenied);
+  ASSERT_TRUE(pc::int21_close(h));
+  EXPECT_FALSE(pc::int21_close(h));
+  EXPECT_EQ(pc::dos_error(), pc::kDosInvalidHandle);
+  EXPECT_FALSE(pc::int21_read(99, buf, 1, &done));
+  EXPECT_EQ(pc::dos_error(), pc::kDosInvalidHandle);
+  EXPECT_TRUE(pc::int21_close(1));  // a standard handle: nothing to close
+}
+
+TEST_F(Dos, CreateTruncatesOrRefuses) {
+  uint16_t h;
+  ASSERT_TRUE(pc::int21_create("readme.txt", 0, &h));  // existing: emptied
+  pc::int21_close(h);
+  EXPECT_EQ(read_file(c_ / "readme.txt"), "");
+  ASSERT_TRUE(pc::int21_create("Locked.txt", pc::kAttrReadOnly, &h));
+  pc::int21_close(h);
+  EXPECT_EQ(fs::status(c_ / "Locked.txt").permissions() & fs::perms::all, fs::perms(0444));
+  uint8_t attr;
+  ASSERT_TRUE(pc::int21_get_attr("LOCKED.TXT", &attr));
+  EXPECT_EQ(attr, 0x21);
+
+  struct Row {
+    const char* path;
+    uint16_t error;
+  };
+  const Row rows[] = {
+      {"RO.TXT", 5},
+      {"DOCS", 5},
+      {"PIPE", 5},
+      {"NOPE\\X.TXT", 3},
+      {"A?B", 3},
+      {"A*", 3},
+      {"A|B", 3},
+      {"A<B", 3},
+      {"A>B", 3},
+      {"A\"B", 3},
+      {"A:B", 15},
+      {"A\x01"
+       "B",
+       3},
+      {"NEW\\", 3},
+  };
+  for (const Row& r : rows) {
+    EXPECT_FALSE(pc::int21_create(r.path, 0, &h)) << r.path;
+    EXPECT_EQ(pc::dos_error(), r.error) << r.path;
+  }
+  // A typed name takes code page 437 to UTF-8, and a long one stays long on the host.
+  ASSERT_TRUE(pc::int21_create("caf\x82 menu.text", 0, &h));
+  pc::int21_close(h);
+  EXPECT_TRUE(fs::exists(c_ / "caf\xc3\xa9 menu.text"));
+  EXPECT_EQ(where("CAF\x90_M~1.TEX"), "c/caf\xc3\xa9 menu.text");
+}
+
+TEST_F(Dos, TwentyFilesAtOnceThenTooMany) {
+  std::vector<uint16_t> open;
+  uint16_t h;
+  while (pc::int21_open("README.TXT", 0, &h)) open.push_back(h);
+  EXPECT_EQ(pc::dos_error(), pc::kDosTooManyOpenFiles);
+  EXPECT_GE(open.size(), 20u);
+  ASSERT_TRUE(pc::int21_close(open[3]));
+  ASSERT_TRUE(pc::int21_open("README.TXT", 0, &h));
+  EXPECT_EQ(h, open[3]);
+}
+
+TEST_F(Dos, SameFileHoweverSpelled) {
+  uint16_t a, b, c;
+  ASSERT_TRUE(pc::int21_open("LINKDIR\\LETTERS\\A.TXT", 0, &a));
+  ASSERT_TRUE(pc::int21_open("\\docs\\letters\\a.txt", 0, &b));
+  ASSERT_TRUE(pc::int21_open("README.TXT", 0, &c));
+  EXPECT_TRUE(pc::same_file(a, b));
+  EXPECT_FALSE(pc::same_file(a, c));
+}
+
+// In a child: writes beyond the file size limit fail with EFBIG, as a full disk.
+TEST_F(Dos, FullDiskWriteReportsTheBytesThatFit) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    uint16_t h;
+    if (!pc::int21_create("FULL.DAT", 0, &h)) _exit(10);
+    std::string block(3000, 'x');
+    uint32_t done = 0;
+    if (!pc::int21_write(h, block.data(), 3000, &done) || done != 1000) _exit(11);
+    if (!pc::int21_write(h, block.data(), 3000, &done) || done != 0) _exit(12);
+    _exit(0);
+  }
+  int status;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fs::file_size(c_ / "FULL.DAT"), 1000u);
+}
+
+TEST_F(Dos, DirectoryCommandErrors) {
+  write_file(c_ / "empty" / "..keep", "");
+  fs::create_directory(c_ / "bare");
+  struct Row {
+    const char* what;
+    bool (*call)();
+    uint16_t error;
+  };
+  const Row rows[] = {
+      {"mkdir DOCS", [] { return pc::int21_mkdir("DOCS"); }, 5},
+      {"mkdir docs (any case)", [] { return pc::int21_mkdir("docs"); }, 5},
+      {"mkdir NOPE\\X", [] { return pc::int21_mkdir("NOPE\\X"); }, 3},
+      {"mkdir A?", [] { return pc::int21_mkdir("A?"); }, 3},
+      {"mkdir E:X", [] { return pc::int21_mkdir("E:X"); }, 15},
+      {"rmdir EMPTY (not empty)", [] { return pc::int21_rmdir("EMPTY"); }, 5},
+      {"rmdir NOPE", [] { return pc::int21_rmdir("NOPE"); }, 3},
+      {"rmdir README.TXT", [] { return pc::int21_rmdir("README.TXT"); }, 3},
+      {"rmdir \\ (current)", [] { return pc::int21_rmdir("\\"); }, 0x10},
+      {"delete RO.TXT", [] { return pc::int21_delete("RO.TXT"); }, 5},
+      {"delete DOCS", [] { return pc::int21_delete("DOCS"); }, 5},
+      {"delete NOPE.TXT", [] { return pc::int21_delete("NOPE.TXT"); }, 2},
+      {"rename to existing", [] { return pc::int21_rename("README.TXT", "readme~1.txt"); }, 5},
+      {"rename missing", [] { return pc::int21_rename("NOPE.TXT", "X.TXT"); }, 2},
+      {"rename across drives", [] { return pc::int21_rename("README.TXT", "D:\\X.TXT"); }, 0x11},
+      {"rename to bad name", [] { return pc::int21_rename("README.TXT", "X*.TXT"); }, 3},
+  };
+  for (const Row& r : rows) {
+    EXPECT_FALSE(r.call()) << r.what;
+    EXPECT_EQ(pc::dos_error(), r.error) << r.what;
+  }
+  ASSERT_TRUE(pc::int21_chdir("BARE"));
+  EXPECT_FALSE(pc::int21_rmdir("\\BARE"));
+  EXPECT_EQ(pc::dos_error(), pc::kDosCurrentDirectory);
+  EXPECT_FALSE(pc::int21_rename("\\BARE", "\\MOVED"));
+  EXPECT_EQ(pc::dos_error(), pc::kDosAccessDenied);
+  ASSERT_TRUE(pc::int21_chdir("\\"));
+  EXPECT_TRUE(pc::int21_rmdir("BARE"));
+}
+
+TEST_F(Dos, DirectoryCommandsWork) {
+  EXPECT_TRUE(pc::int21_delete("README~1.TXT"));  // the alias spells the lower-case twin
+  EXPECT_FALSE(fs::exists(c_ / "readme.txt"));
+  ASSERT_TRUE(pc::int21_mkdir("New Dir"));
+  EXPECT_TRUE(fs::is_directory(c_ / "New Dir"));
+  ASSERT_TRUE(pc::int21_rename("README.TXT", "NEW_DI~1\\Moved.Txt"));  // a move within the drive
+  EXPECT_EQ(read_file(c_ / "New Dir" / "Moved.Txt"), "upper");
+  ASSERT_TRUE(pc::int21_rename("NEW_DI~1", "Renamed"));
+  EXPECT_EQ(where("RENAMED\\MOVED.TXT"), "c/Renamed/Moved.Txt");
+  EXPECT_TRUE(pc::int21_delete("DANGLING"));
+  EXPECT_TRUE(fs::exists(fs::symlink_status(c_ / "pipe")));
+  EXPECT_TRUE(pc::int21_rmdir("EMPTY"));
+  EXPECT_FALSE(fs::exists(c_ / "empty"));
+}
+
+TEST_F(Dos, AttributesGetAndSet) {
+  struct Row {
+    const char* path;
+    int attr;  // -1: refused
+  };
+  const Row rows[] = {{"README.TXT", 0x20}, {"RO.TXT", 0x21},  {"DOCS", 0x10},
+                      {"..", 0x10},         {"\\", 0x10},      {"PIPE", 0x04},
+                      {"DANGLING", 0x04},   {".HIDDEN", 0x22}, {"NOPE", -1}};
+  for (const Row& r : rows) {
+    uint8_t a = 0;
+    bool ok = pc::int21_get_attr(r.path, &a);
+    EXPECT_EQ(ok ? a : -1, r.attr) << r.path;
+  }
+  uint8_t a;
+  ASSERT_TRUE(pc::int21_set_attr("README.TXT", pc::kAttrReadOnly | pc::kAttrArchive));
+  ASSERT_TRUE(pc::int21_get_attr("README.TXT", &a));
+  EXPECT_EQ(a, 0x21);
+  EXPECT_FALSE(pc::int21_delete("README.TXT"));
+  ASSERT_TRUE(pc::int21_set_attr("README.TXT", 0));
+  ASSERT_TRUE(pc::int21_get_attr("README.TXT", &a));
+  EXPECT_EQ(a, 0x20);
+  EXPECT_TRUE(pc::int21_delete("README.TXT"));
+}
+
+// A directory that may be passed but not read: entering it is refused, and a
+// listing of it (the start directory, say) shows only the dots, never an error
+// that a re-read would meet again.
+TEST_F(Dos, UnreadableDirectoryListsAsEmpty) {
+  fs::create_directory(c_ / "locked");
+  write_file(c_ / "locked" / "secret.txt", "s");
+  chmod((c_ / "locked").c_str(), 0711);
+  chmod(base_.c_str(), 0755);
+  chmod(c_.c_str(), 0755);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (getuid() == 0 && setuid(65534) != 0) _exit(10);  // root reads everything
+    pc::dos_configure(c_, {}, c_);
+    if (pc::int21_chdir("LOCKED") || pc::dos_error() != pc::kDosAccessDenied) _exit(11);
+    pc::FindData dta;
+    if (!pc::int21_find_first("LOCKED\\*.*", 0x10, &dta) || std::string(dta.name) != ".") _exit(12);
+    if (!pc::int21_find_next(&dta) || std::string(dta.name) != "..") _exit(13);
+    if (pc::int21_find_next(&dta) || pc::dos_error() != pc::kDosNoMoreFiles) _exit(14);
+    uint16_t h;
+    if (!pc::int21_open("LOCKED\\secret.txt", 0, &h)) _exit(15);  // by its exact name
+    _exit(0);
+  }
+  int status;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(Dos, RenameAcrossHostFileSystems) {
+  struct stat tmp_st, shm_st;
+  if (stat("/dev/shm", &shm_st) != 0 || stat(c_.c_str(), &tmp_st) != 0 ||
+      shm_st.st_dev == tmp_st.st_dev) {
+    GTEST_SKIP() << "/dev/shm is not a file system of its own here";
+  }
+  char tmpl[] = "/dev/shm/dos_test.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  fs::create_directory_symlink(tmpl, c_ / "shm");
+  EXPECT_FALSE(pc::int21_rename("README.TXT", "SHM\\README.TXT"));
+  EXPECT_EQ(pc::dos_error(), pc::kDosNotSameDevice);
+  fs::remove_all(tmpl);
+}
+
+TEST_F(Dos, FreeSpaceOfMappedDrivesOnly) {
+  uint32_t free_bytes = 0;
+  EXPECT_TRUE(pc::int21_free_space(0, &free_bytes));
+  EXPECT_TRUE(pc::int21_free_space(4, &free_bytes));   // D:
+  EXPECT_FALSE(pc::int21_free_space(5, &free_bytes));  // E:
+  EXPECT_EQ(pc::dos_error(), pc::kDosInvalidDrive);
+  pc::dos_configure(c_, {{'D', base_ / "missing"}}, c_);
+  EXPECT_FALSE(pc::int21_free_space(4, &free_bytes));
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The printer ports behind "LPT1" and "LPT2": pipes to commands, the default
+// `lp` text job, paths, and how their failures reach the DOS calls.
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/dos_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Printer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);  // as the front end does
+    char tmpl[] = "/tmp/printer_test.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    out_ = dir_ / "out.bin";
+    old_path_ = getenv("PATH") ? getenv("PATH") : "";
+    unsetenv("QUILLPT1");
+    unsetenv("QUILLPT2");
+    pc::dos_configure(dir_, {}, dir_);
+  }
+  void TearDown() override {
+    pc::dos_close_all();
+    setenv("PATH", old_path_.c_str(), 1);
+    unsetenv("QUILLPT1");
+    unsetenv("QUILLPT2");
+    fs::remove_all(dir_);
+  }
+  static bool put(uint16_t h, const std::string& bytes) {
+    uint32_t done = 0;
+    return pc::int21_write(h, bytes.data(), static_cast<uint32_t>(bytes.size()), &done) &&
+           done == bytes.size();
+  }
+  fs::path dir_, out_;
+  std::string old_path_;
+};
+
+std::string all_bytes() {
+  std::string s;
+  for (int b = 0; b < 256; ++b) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+TEST(PrinterNames, WhichPathsArePorts) {
+  struct Row {
+    const char* path;
+    int port;
+  };
+  const Row rows[] = {
+      {"Lpt1", 1},         {"LPT2", 2}, {"lpt1:", 1},    {"PRN", 1},   {"prn:", 1}, {"C:LPT2", 2},
+      {"\\DOCS\\lpt1", 1}, {"LPT3", 0}, {"LPT1.TXT", 0}, {"XLPT1", 0}, {"", 0}};
+  for (const Row& r : rows) EXPECT_EQ(pc::printer_port_of(r.path), r.port) << r.path;
+}
+
+TEST_F(Printer, PipeGetsTheExactBytesAsOneJob) {
+  setenv("QUILLPT1", ("|cat >>" + out_.string()).c_str(), 1);
+  uint16_t h;
+  ASSERT_TRUE(pc::int21_open("Lpt1", 1, &h));
+  EXPECT_GE(h, 5);
+  ASSERT_TRUE(put(h, "\x1b@"));
+  ASSERT_TRUE(put(h, all_bytes()));
+  ASSERT_TRUE(pc::int21_close(h));
+  EXPECT_EQ(read_file(out_), "\x1b@" + all_bytes());
+}
+
+TEST_F(Printer, NothingWrittenStartsNoJob) {
+  setenv("QUILLPT2", ("|echo job >" + out_.string()).c_str(), 1);
+  uint16_t h;
+  for (int i = 0; i < 2; ++i) {  // the port toggles of the start-up
+    ASSERT_TRUE(pc::int21_open("LPT2", 1, &h));
+    ASSERT_TRUE(pc::int21_close(h));
+  }
+  EXPECT_FALSE(fs::exists(out_));
+}
+
+TEST_F(Printer, CommandFailingFailsTheClose) {
+  setenv("QUILLPT1", "|cat >/dev/null; exit 3", 1);
+  uint16_t h;
+  ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
+  EXPECT_TRUE(put(h, "text\r\n"));
+  EXPECT_FALSE(pc::int21_close(h));
+}
+
+// Run without SIGPIPE ignored: a command that stops reading must fail the write,
+// not end the program.
+TEST_F(Printer, CommandThatStopsReadingFailsTheWrite) {
+  signal(SIGPIPE, SIG_DFL);
+  setenv("QUILLPT1", "|sh -c 'exit 0'", 1);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    uint16_t h;
+    if (!pc::int21_open("LPT1", 1, &h)) _exit(10);
+    bool failed = false;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!failed && std::chrono::steady_clock::now() < until) {
+      failed = !put(h, "more\r\n");
+      usleep(20'000);
+    }
+    if (!failed) _exit(11);
+    if (pc::int21_close(h)) _exit(12);
+    _exit(0);
+  }
+  int status;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The command exits while something else keeps the pipe open without reading:
+// the write notices instead of waiting for ever.
+TEST_F(Printer, WriteDoesNotHangOnACommandThatIsGone) {
+  setenv("QUILLPT1", "|exec 3<&0; sleep 3 <&3 3<&- & exit 0", 1);
+  uint16_t h;
+  ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
+  std::string lots(1 << 20, 'x');
+  EXPECT_FALSE(put(h, lots));
+  EXPECT_FALSE(pc::int21_close(h));
+}
+
+TEST_F(Printer, CommandOutputStaysOffTheScreen) {
+  setenv("QUILLPT1", ("|echo noise; echo more noise >&2; cat >" + out_.string()).c_str(), 1);
+  fs::path screen = dir_ / "screen";
+  int saved_out = dup(1), saved_err = dup(2);
+  int fd = open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(fd, 1);
+  dup2(fd, 2);
+  close(fd);
+  uint16_t h;
+  bool ok = pc::int21_open("LPT1", 1, &h) && put(h, "page") && pc::int21_close(h);
+  dup2(saved_out, 1);
+  dup2(saved_err, 2);
+  close(saved_out);
+  close(saved_err);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(read_file(out_), "page");
+  EXPECT_EQ(read_file(screen), "");
+}
+
+TEST_F(Printer, DefaultIsAnLpTextJobInUtf8) {
+  fs::path bin = dir_ / "bin";
+  fs::create_directory(bin);
+  std::ofstream(bin / "lp") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >'" << (dir_ / "argv").string()
+                            << "'\ncat >'" << out_.string() << "'\n";
+  fs::permissions(bin / "lp", fs::perms(0755));
+  setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+  uint16_t h;
+  ASSERT_TRUE(pc::int21_open("PRN", 1, &h));
+  ASSERT_TRUE(put(h,
+                  "\x1b"
+                  "E\xc9\xcd\xbb caf\x82 \xfa\r\n\x0c"));
+  ASSERT_TRUE(pc::int21_close(h));
+  EXPECT_EQ(read_file(out_),
+            "\x1b"
+            "E\u2554\u2550\u2557 caf\u00e9 \u00b7\r\n\x0c");
+  EXPECT_EQ(read_file(dir_ / "argv"), "-o\ndocument-format=text/plain\n");
+}
+
+TEST_F(Printer, NoLpOnPathFailsTheOpen) {
+  setenv("PATH", (dir_ / "nothing").c_str(), 1);
+  uint16_t h;
+  EXPECT_FALSE(pc::int21_open("LPT1", 1, &h));
+}
+
+TEST_F(Printer, PathIsAppendedPerJob) {
+  setenv("QUILLPT2", out_.c_str(), 1);
+  for (const char* page : {"one\x0c", "two\x0c"}) {
+    uint16_t h;
+    ASSERT_TRUE(pc::int21_open("lpt2:", 1, &h));
+    ASSERT_TRUE(put(h, page));
+    ASSERT_TRUE(pc::int21_close(h));
+  }
+  EXPECT_EQ(read_file(out_), "one\x0ctwo\x0c");
+}
+
+TEST_F(Printer, DeviceErrorsFail) {
+  uint16_t h;
+  setenv("QUILLPT1", "/dev/full", 1);
+  ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
+  EXPECT_FALSE(put(h, "lost"));
+  EXPECT_FALSE(pc::int21_close(h));
+  setenv("QUILLPT1", "/dev/usb/no-such-printer", 1);  // never created
+  EXPECT_FALSE(pc::int21_open("LPT1", 1, &h));
+  EXPECT_FALSE(fs::exists("/dev/usb/no-such-printer"));
+  setenv("QUILLPT1", (dir_ / "missing" / "file").c_str(), 1);
+  EXPECT_FALSE(pc::int21_open("LPT1", 1, &h));
+  // A FIFO nobody reads: the open fails at once instead of waiting.
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  setenv("QUILLPT1", (dir_ / "fifo").c_str(), 1);
+  EXPECT_FALSE(pc::int21_open("LPT1", 1, &h));
+}
+
+TEST_F(Printer, StandardPrinterHandleAndCloseAll) {
+  setenv("QUILLPT1", ("|cat >>" + out_.string()).c_str(), 1);
+  ASSERT_TRUE(put(pc::kStdPrinterHandle, "std "));
+  uint16_t h;
+  ASSERT_TRUE(pc::int21_create("LPT1", 0, &h));  // create opens the device too
+  ASSERT_TRUE(put(h, "job"));
+  pc::dos_close_all();  // ends both jobs
+  std::string got = read_file(out_);
+  EXPECT_EQ(got.size(), 7u);
+  EXPECT_NE(got.find("std "), std::string::npos);
+  EXPECT_NE(got.find("job"), std::string::npos);
+}
+
+}  // namespace

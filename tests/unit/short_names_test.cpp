@@ -1,0 +1,114 @@
+// 8.3 names of host directory entries: which names keep their own, the aliases
+// of the others, and lookups by either.
+#include "platform/short_names.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pc::dosfs::build_listing;
+
+std::string short_of(const pc::dosfs::DirListing& l, const std::string& host) {
+  int i = l.find_host(host);
+  return i < 0 ? "<none>" : l.entries[i].short_name;
+}
+
+TEST(ShortNames, AliasRules) {
+  struct Row {
+    std::vector<std::string> names;  // one directory
+    std::string host;                // the entry looked at
+    std::string short_name;
+  };
+  const Row rows[] = {
+      {{"readme.txt"}, "readme.txt", "README.TXT"},
+      {{"MAKEFILE"}, "MAKEFILE", "MAKEFILE"},
+      {{"caf\xc3\xa9.txt"}, "caf\xc3\xa9.txt", "CAF\x90.TXT"},  // e acute has a capital
+      {{"longfilename.txt"}, "longfilename.txt", "LONGFI~1.TXT"},
+      {{"toolongext.html"}, "toolongext.html", "TOOLON~1.HTM"},
+      {{"x.html"}, "x.html", "X~1.HTM"},
+      {{"archive.tar.gz"}, "archive.tar.gz", "ARCHIV~1.GZ"},
+      {{".bashrc"}, ".bashrc", "BASHRC~1"},
+      {{"name."}, "name.", "NAME~1"},
+      {{"my file.txt"}, "my file.txt", "MY_FIL~1.TXT"},
+      {{"a[1]+b.c"}, "a[1]+b.c", "A_1__B~1.C"},
+      {{"\xe6\x97\xa5\xe6\x9c\xac.txt"}, "\xe6\x97\xa5\xe6\x9c\xac.txt", "__~1.TXT"},
+      // Upper- and lower-case twins: the first in byte order keeps the name.
+      {{"readme.txt", "README.TXT"}, "README.TXT", "README.TXT"},
+      {{"readme.txt", "README.TXT"}, "readme.txt", "README~1.TXT"},
+      // Clashing aliases count up in sorted order of the host names.
+      {{"longfilenamf.txt", "longfilename.txt"}, "longfilename.txt", "LONGFI~1.TXT"},
+      {{"longfilenamf.txt", "longfilename.txt"}, "longfilenamf.txt", "LONGFI~2.TXT"},
+      // An alias never takes a name a host entry has of its own.
+      {{"LONGFI~1.TXT", "longfilename.txt"}, "longfilename.txt", "LONGFI~2.TXT"},
+      // Invalid UTF-8 gets an alias too, and sorts after the Japanese name.
+      {{"\xff\xfe.txt", "\xe6\x97\xa5\xe6\x9c\xac.txt"}, "\xff\xfe.txt", "__~2.TXT"},
+  };
+  for (const Row& r : rows) {
+    auto l = build_listing(r.names);
+    EXPECT_EQ(short_of(*l, r.host), r.short_name) << r.host;
+  }
+}
+
+TEST(ShortNames, TenthAliasShortensItsBase) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 11; ++i) names.push_back("abcdefgh" + std::to_string(i + 10) + ".txt");
+  auto l = build_listing(names);
+  EXPECT_EQ(short_of(*l, "abcdefgh18.txt"), "ABCDEF~9.TXT");
+  EXPECT_EQ(short_of(*l, "abcdefgh19.txt"), "ABCDE~10.TXT");
+  EXPECT_EQ(short_of(*l, "abcdefgh20.txt"), "ABCDE~11.TXT");
+}
+
+TEST(ShortNames, UniqueAndIndependentOfReadOrder) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    names.push_back("Report " + std::to_string(i) + ".text");
+    names.push_back("report" + std::to_string(i % 7) + ".TXT");
+    names.push_back("R" + std::to_string(i));
+  }
+  auto a = build_listing(names);
+  std::shuffle(names.begin(), names.end(), std::mt19937(42));
+  auto b = build_listing(names);
+  ASSERT_EQ(a->entries.size(), b->entries.size());
+  std::vector<std::string> seen;
+  for (size_t i = 0; i < a->entries.size(); ++i) {
+    EXPECT_EQ(a->entries[i].host, b->entries[i].host);
+    EXPECT_EQ(a->entries[i].short_name, b->entries[i].short_name);
+    const std::string& s = a->entries[i].short_name;
+    EXPECT_LE(s.size(), 12u) << s;
+    seen.push_back(s);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+}
+
+TEST(ShortNames, LookupByHostNameAliasOrAnyCase) {
+  auto l = build_listing({"README.TXT", "readme.txt", "Long Name.text", "notes", "."});
+  struct Row {
+    std::string typed;  // code page 437, as a Part passes it
+    std::string host;   // "" when nothing matches
+  };
+  const Row rows[] = {
+      {"README.TXT", "README.TXT"},
+      {"readme.txt", "readme.txt"},
+      {"ReadMe.Txt", "README.TXT"},
+      {"README~1.TXT", "readme.txt"},
+      {"readme~1.txt", "readme.txt"},
+      {"LONG_N~1.TEX", "Long Name.text"},
+      {"long name.TEXT", "Long Name.text"},
+      {"NOTES", "notes"},
+      {"NOTES.", ""},
+      {"NOTE", ""},
+      {"*.*", ""},
+  };
+  for (const Row& r : rows) {
+    int i = l->lookup(r.typed);
+    EXPECT_EQ(i < 0 ? "" : l->entries[i].host, r.host) << r.typed;
+  }
+}
+
+}  // namespace
