@@ -1,21 +1,398 @@
-// Placeholder definitions until this module is written.
+// The directory scan (directories first, then files), the sort-label box and
+// Ctrl-X, file stamps, the today test and the free-space query.
 #include "files/directory.h"
 
-char DirectoryList[kDirectoryListSize]{};
+#include <cstring>
+
+#include "files/drives.h"
+#include "files/file_screen.h"
+#include "files/screen_cells.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "screen/input.h"
+#include "screen/windows.h"
+#include "start/main_loop.h"
+#include "start/settings_record.h"
+
+char DirectoryList[kMaxEntries * kEntrySize]{};
 uint16_t entry_count{};
 uint16_t first_file{};
 uint16_t pass_count{};
 uint8_t sort_label_quiet{};
+uint8_t list_truncated{};
+uint32_t entries_found{};
 DateFieldsRec DateFields{};
 TimeFieldsRec TimeFields{};
 FileStampRec FileStamp{};
 uint32_t free_bytes{};
-void ScanDirectory() {}
-void SortEntries(uint16_t, uint16_t) {}
-void CycleSortMode() {}
-void InitSortLabel() {}
-void ReadFileStamp(uint16_t) {}
-void DecodeStampTime() {}
-bool IsDatedToday() { return {}; }
-void ReadFreeSpace(uint8_t) {}
-void ReadClockDate() {}
+
+namespace {
+
+constexpr uint8_t kFindAttrDirs = 0x10;  // directories and ordinary files
+constexpr uint8_t kAttrDirectoryOnly = 0x10;
+
+const char* const kSortLabels[3] = {"Alpha sort on", "Extension sort on", "Sorting off "};
+
+// Counts of the directory pass, so a directory larger than the list can be
+// reported without reading it all a second time.
+uint32_t dirs_seen, files_seen;
+// Failed scans in a row; each one falls back further (see ScanFailed).
+int failures_in_a_row;
+// True while ScanDirectory sorts the directory group: the extension rule is
+// for files only.
+bool sorting_directories;
+
+void DrawSortLabelFrame() {
+  Saved saved = save_screen_state();
+  set_window(1, 29, 3, 51);
+  cur_attr = settings.color_normal;
+  clear_window();
+  draw_frame();
+  restore_screen_state(saved);
+}
+
+void WriteSortLabel() {
+  put_text(2, 31, settings.color_normal, sort_label_text(settings.sort_mode));
+}
+
+// A find call failed with something other than "no more files". The drive the
+// program started on becomes current again; when the failure repeats there (a
+// directory the user may enter but not read, one removed meanwhile), the scan
+// falls back to the start directory and then to the root, so the main loop's
+// re-read cannot go round for ever.
+void ScanFailed() {
+  beep(kToneError);
+  ++failures_in_a_row;
+  if (failures_in_a_row > 3) {
+    // Not even the root can be read: show what there is.
+    failures_in_a_row = 0;
+    return;
+  }
+  scan_error = 1;
+  pc::int21_set_drive(startup_drive);
+  current_drive = startup_drive;
+  if (failures_in_a_row == 2) {
+    char path[66] = "\\";
+    std::strncat(path, start_dir, sizeof(path) - 2);
+    pc::int21_chdir(path);
+  } else if (failures_in_a_row == 3) {
+    pc::int21_chdir("\\");
+  }
+}
+
+// Names of the files met by the directory pass, appended after the
+// directories once the directories are sorted.
+char file_names[kMaxEntries * kEntrySize];
+uint16_t file_names_count;
+
+// A DirectoryEntry from the name the find call left in the transfer area: the
+// name, a NUL when it is shorter than 12 bytes, blanks after it.
+void StoreName(const pc::FindData& dta, char* e) {
+  std::memset(e, ' ', kEntrySize);
+  int n = 0;
+  while (n < kEntrySize && dta.name[n] != '\0') {
+    e[n] = dta.name[n];
+    ++n;
+  }
+  if (n < kEntrySize) e[n] = '\0';
+}
+
+// The find loop over the pattern of the settings record with attribute 10h,
+// which gives the directories and the ordinary files. Directories whose
+// attribute is exactly 10h are stored; the files are the entries an attribute
+// 0 search would give, in the same order, so they are kept aside for the file
+// group instead of searching the directory a second time (on the host each
+// entry found costs a stat).
+void FindPass() {
+  char pattern[sizeof settings.file_pattern + 1];
+  std::memcpy(pattern, settings.file_pattern, sizeof settings.file_pattern);
+  pattern[sizeof settings.file_pattern] = '\0';
+
+  pc::FindData dta;
+  std::memset(&dta, 0, sizeof dta);
+  std::memset(dta.name, ' ', sizeof dta.name);
+  bool ok = pc::int21_find_first(pattern, kFindAttrDirs, &dta);
+  if (!ok && pc::dos_error() == pc::kDosFileNotFound) return;  // nothing matches
+  while (ok) {
+    if (dta.attr == kAttrDirectoryOnly) {
+      ++dirs_seen;
+      if (entry_count < kMaxEntries) {
+        StoreName(dta, directory_entry(entry_count));
+        ++entry_count;
+        ++pass_count;
+      }
+    } else if ((dta.attr & pc::kAttrDirectory) == 0) {
+      if (files_seen < uint32_t(kMaxEntries))
+        StoreName(dta, file_names + size_t(file_names_count++) * kEntrySize);
+      ++files_seen;
+    }
+    std::memset(dta.name, ' ', sizeof dta.name);
+    ok = pc::int21_find_next(&dta);
+  }
+  if (pc::dos_error() != pc::kDosNoMoreFiles) ScanFailed();
+}
+
+// The compared bytes of one entry, zero-filled to 12: `length` bytes from
+// `offset`; bytes past the 12-byte record count as NUL.
+struct SortKey {
+  uint64_t hi;  // bytes 0-7, big-endian
+  uint32_t lo;  // bytes 8-11
+  uint16_t index;
+};
+
+inline bool KeyLess(const SortKey& a, const SortKey& b) {
+  return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
+}
+
+SortKey sort_keys[kMaxEntries], sort_scratch[kMaxEntries];
+char sort_copy[kMaxEntries * kEntrySize];
+
+int DotPosition(const char* e) {
+  for (int i = 0; i < kEntrySize; ++i)
+    if (e[i] == '.') return i;
+  return 9;
+}
+
+SortKey MakeKey(const char* e, int offset, int length, uint16_t index) {
+  uint8_t k[12] = {};
+  for (int i = 0; i < length; ++i) {
+    int at = offset + i;
+    k[i] = at < kEntrySize ? uint8_t(e[at]) : 0;
+  }
+  SortKey key;
+  key.hi = 0;
+  for (int i = 0; i < 8; ++i) key.hi = key.hi << 8 | k[i];
+  key.lo = uint32_t(k[8]) << 24 | uint32_t(k[9]) << 16 | uint32_t(k[10]) << 8 | k[11];
+  key.index = index;
+  return key;
+}
+
+// Bottom-up merge sort: stable, so equal keys keep the order DOS gave them,
+// which is exactly the order of an exchange sort that swaps only on "greater".
+void MergeSort(SortKey* a, SortKey* tmp, int n) {
+  SortKey* src = a;
+  SortKey* dst = tmp;
+  for (int width = 1; width < n; width *= 2) {
+    for (int lo = 0; lo < n; lo += 2 * width) {
+      int mid = lo + width < n ? lo + width : n;
+      int hi = lo + 2 * width < n ? lo + 2 * width : n;
+      int i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) dst[k++] = KeyLess(src[j], src[i]) ? src[j++] : src[i++];
+      while (i < mid) dst[k++] = src[i++];
+      while (j < hi) dst[k++] = src[j++];
+    }
+    SortKey* t = src;
+    src = dst;
+    dst = t;
+  }
+  if (src != a) std::memcpy(a, src, sizeof(SortKey) * n);
+}
+
+}  // namespace
+
+const char* sort_label_text(uint8_t mode) { return kSortLabels[mode <= 2 ? mode : 0]; }
+
+void ScanDirectory() {
+  scan_error = 0;
+  uint16_t saved_length = settings.sort_key_length;
+  uint16_t saved_offset = settings.sort_key_offset;
+  settings.sort_key_length = 8;
+  settings.sort_key_offset = 0;
+  entry_count = 0;
+  pass_count = 0;
+  dirs_seen = files_seen = 0;
+  list_truncated = 0;
+
+  DrawFreeSpace();
+
+  file_names_count = 0;
+  FindPass();
+  first_file = entry_count;
+  sorting_directories = true;
+  SortEntries(0, pass_count);
+  sorting_directories = false;
+
+  settings.sort_key_length = saved_length;
+  settings.sort_key_offset = saved_offset;
+  if (scan_error) return;
+
+  // The file group: as many of the files as the list has room for.
+  pass_count = 0;
+  int room = kMaxEntries - entry_count;
+  int files = file_names_count < room ? file_names_count : room;
+  std::memcpy(directory_entry(entry_count), file_names, size_t(files) * kEntrySize);
+  entry_count = uint16_t(entry_count + files);
+  pass_count = uint16_t(files);
+  failures_in_a_row = 0;
+  entries_found = dirs_seen + files_seen;
+  if (entries_found > uint32_t(entry_count)) list_truncated = 1;
+}
+
+void SortEntries(uint16_t first, uint16_t count) {
+  if (!sort_label_quiet) {
+    DrawSortLabelFrame();
+    WriteSortLabel();
+  }
+  settings.sort_key_offset_b = settings.sort_key_offset;
+  if (settings.sort_mode == 2 || count <= 1) return;
+  if (int(first) + int(count) > kMaxEntries) return;
+
+  const bool by_extension = settings.sort_mode == 1 && !sorting_directories;
+  int length = settings.sort_key_length < kEntrySize ? settings.sort_key_length : kEntrySize;
+  int offset = settings.sort_key_offset;
+  char* base = directory_entry(first);
+
+  bool sorted = true;
+  for (uint16_t i = 0; i < count; ++i) {
+    const char* e = base + i * kEntrySize;
+    sort_keys[i] = MakeKey(e, by_extension ? DotPosition(e) : offset, length, i);
+    if (i > 0 && KeyLess(sort_keys[i], sort_keys[i - 1])) sorted = false;
+  }
+  if (!sorted) {
+    MergeSort(sort_keys, sort_scratch, count);
+    std::memcpy(sort_copy, base, size_t(count) * kEntrySize);
+    for (uint16_t i = 0; i < count; ++i)
+      std::memcpy(base + i * kEntrySize, sort_copy + sort_keys[i].index * kEntrySize, kEntrySize);
+  }
+  if (by_extension) {
+    // The exchange sort leaves the offsets of the last pair it compared.
+    settings.sort_key_offset = uint16_t(DotPosition(base + (count - 2) * kEntrySize));
+    settings.sort_key_offset_b = uint16_t(DotPosition(base + (count - 1) * kEntrySize));
+  }
+}
+
+void CycleSortMode() {
+  DrawSortLabelFrame();
+  uint8_t mode = uint8_t(settings.sort_mode + 1);
+  if (mode == 1) {
+    settings.sort_key_length = 3;
+    settings.sort_key_offset = 10;
+  } else if (mode >= 3) {
+    mode = 0;
+    settings.sort_key_length = 12;
+    settings.sort_key_offset = 0;
+  }
+  settings.sort_mode = mode;
+  settings.sort_label_ref = mode;
+  WriteSortLabel();
+}
+
+void InitSortLabel() {
+  if (settings.sort_mode > 2) settings.sort_mode = 0;
+  settings.sort_label_ref = settings.sort_mode;
+}
+
+void ReadFileStamp(uint16_t handle) {
+  uint16_t time = 0, date = 0;
+  if (!pc::int21_get_file_time(handle, &time, &date)) time = date = 0;
+  FileStamp.raw_time = time;
+  FileStamp.raw_date = date;
+  DateFields.day = uint8_t(date & 0x1F);
+  DateFields.month = uint8_t(date >> 5 & 0x0F);
+  DateFields.year = uint16_t(1980 + (date >> 9));
+}
+
+void DecodeStampTime() {
+  TimeFields.hour = uint8_t(FileStamp.raw_time >> 11);
+  TimeFields.minute = uint8_t(FileStamp.raw_time >> 5 & 0x3F);
+}
+
+bool IsDatedToday() {
+  pc::DosDate d;
+  pc::int21_get_date(&d);
+  uint16_t packed =
+      uint16_t(((d.year - 1980) & 0x7F) << 9 | (d.month & 0x0F) << 5 | (d.day & 0x1F));
+  return FileStamp.raw_date == packed;
+}
+
+void ReadFreeSpace(uint8_t drive) {
+  uint32_t bytes = 0;
+  if (!pc::int21_free_space(uint8_t(drive + 1), &bytes)) {
+    beep(kToneError);
+    beep(kToneError);
+    return;
+  }
+  free_bytes = bytes;
+}
+
+void ReadClockDate() {
+  pc::DosDate d;
+  pc::DosTime t;
+  pc::int21_get_date(&d);
+  pc::int21_get_time(&t);
+  DateFields.year = d.year;
+  DateFields.month = d.month;
+  DateFields.day = d.day;
+  DateFields.weekday = d.weekday;
+  TimeFields.hour = t.hour;
+  TimeFields.minute = t.minute;
+  TimeFields.second = t.second;
+  TimeFields.hundredths = t.hundredths;
+}
+
+void ShowListTruncated() {
+  list_truncated = 0;
+  char text[80];
+  char shown[12], found[12];
+  format_decimal(entry_count, shown);
+  format_decimal(entries_found, found);
+  std::strcpy(text, " Only ");
+  std::strcat(text, shown);
+  std::strcat(text, " of the ");
+  std::strcat(text, found);
+  std::strcat(text, " entries here are listed.  Press a key");
+
+  Saved saved = save_screen_state();
+  set_window(10, 6, 12, 73);
+  cur_attr = settings.color_highlight;
+  if (open_window()) {
+    cur_attr = settings.color_mark;
+    draw_frame();
+    put_text(11, 8, settings.color_highlight, text);
+    beep(kToneError);
+    wait_key_or_click();
+    wait_release();
+    close_window();
+  }
+  restore_screen_state(saved);
+}
+
+void format_byte_cells(uint64_t bytes, bool capped, char out[8]) {
+  if (!capped && bytes < 100000000u) {
+    uint32_t high = uint32_t(bytes / 10000), low = uint32_t(bytes % 10000);
+    const uint32_t div[4] = {1000, 100, 10, 1};
+    bool lead = true;
+    for (int i = 0; i < 4; ++i) {
+      int digit = int(high / div[i] % 10);
+      if (digit != 0) lead = false;
+      out[i] = lead ? ' ' : char('0' + digit);
+    }
+    for (int i = 0; i < 4; ++i) out[4 + i] = char('0' + low / div[i] % 10);
+    return;
+  }
+  if (capped) bytes += 1;  // the cap is one below a round 4 GB
+  static const char* const kUnits[] = {"MB", "GB", "TB", "PB"};
+  int unit = 0;
+  uint64_t scale = uint64_t(1) << 20;
+  while (unit < 3 && bytes / scale >= 1000) {
+    scale <<= 10;
+    ++unit;
+  }
+  uint64_t whole = bytes / scale;
+  uint64_t tenth = (bytes % scale) * 10 / scale;
+  if (whole > 999) whole = 999, tenth = 9;  // beyond any disk of today
+  char number[8];
+  int n = 0;
+  if (capped) number[n++] = '>';
+  if (whole >= 100) number[n++] = char('0' + whole / 100);
+  if (whole >= 10) number[n++] = char('0' + whole / 10 % 10);
+  number[n++] = char('0' + whole % 10);
+  number[n++] = '.';
+  number[n++] = char('0' + tenth);
+  // Right-aligned in five cells, then the unit.
+  int pad = 5 - n;
+  for (int i = 0; i < 5; ++i) out[i] = i < pad ? ' ' : number[i - pad];
+  out[5] = ' ';
+  out[6] = kUnits[unit][0];
+  out[7] = kUnits[unit][1];
+}

@@ -1,7 +1,135 @@
-// Placeholder definitions until this module is written.
+// The entry check under the cursor, the information line of row 1 and the
+// "Not a Valid Text File!" window.
 #include "files/file_check.h"
 
+#include <cstring>
+
+#include "files/directory.h"
+#include "files/file_list.h"
+#include "files/screen_cells.h"
+#include "platform/dos.h"
+#include "screen/input.h"
+#include "start/main_loop.h"
+#include "start/settings_record.h"
+
 unsigned char info_line_on{};
-void query_entry_kind() {}
-void DrawInfoLine() {}
-void ShowNotTextFile() {}
+uint32_t info_size{};
+
+namespace {
+
+constexpr const char* kNotText = "Not a Valid Text File!";
+constexpr uint8_t kAttrDirectoryLine = 0x70;  // black on light grey
+
+const char* const kMonths[13] = {"",     "Jan.", "Feb.", "Mar.", "Apr.", "May ", "June",
+                                 "July", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
+
+void Blank65(uint8_t attr) { clear_area(1, 1, 1, 65, attr); }
+
+}  // namespace
+
+void format_screen_date_time(char* out) {
+  char* p = out;
+  const uint8_t month = DateFields.month;
+  // A month of 0 has no name either; it is shown as bogus too, so the time
+  // after it stays where a reader looks for it.
+  if (month == 0 || month > 12) {
+    std::strcpy(p, "BOGUS DATE!");
+    p += 11;
+  } else {
+    std::memcpy(p, kMonths[month], 4);
+    p += 4;
+    *p++ = ' ';
+    const uint8_t day = DateFields.day;
+    *p++ = day >= 10 ? char('0' + day / 10 % 10) : ' ';
+    *p++ = char('0' + day % 10);
+    *p++ = ' ';
+    const uint16_t year = DateFields.year;
+    *p++ = char('0' + year / 1000 % 10);
+    *p++ = char('0' + year / 100 % 10);
+    *p++ = char('0' + year / 10 % 10);
+    *p++ = char('0' + year % 10);
+    *p++ = ' ';
+  }
+  const uint8_t hour = TimeFields.hour;
+  uint8_t h12 = hour % 12 == 0 ? 12 : hour % 12;
+  *p++ = ' ';
+  *p++ = h12 >= 10 ? char('0' + h12 / 10) : ' ';
+  *p++ = char('0' + h12 % 10);
+  *p++ = ':';
+  *p++ = char('0' + TimeFields.minute / 10 % 10);
+  *p++ = char('0' + TimeFields.minute % 10);
+  *p++ = ' ';
+  *p++ = hour < 12 ? 'A' : 'P';
+  *p++ = 'M';
+  *p = '\0';
+}
+
+namespace {
+
+// The attribute of current_name; an empty slot has none.
+bool NameAttr(uint8_t* attr) {
+  return current_name[0] != '\0' && pc::int21_get_attr(current_name, attr);
+}
+
+}  // namespace
+
+void query_entry_kind() {
+  ReadSlotName();
+  uint8_t attr = 0;
+  if (!NameAttr(&attr))
+    entry_kind = kEntryNotFound;
+  else
+    entry_kind = attr == pc::kAttrDirectory ? kEntryDirectory : kEntryFile;
+}
+
+void DrawInfoLine() {
+  Saved s = save_screen_state();
+  const uint8_t fail_attr = cur_attr;
+  ReadSlotName();
+  uint8_t attr = 0;
+  uint16_t handle = 0;
+  if (!NameAttr(&attr)) {
+    // falls through to the failure line
+  } else if (attr == pc::kAttrDirectory) {
+    Blank65(kAttrDirectoryLine);
+    put_text(1, 2, kAttrDirectoryLine, "DIRECTORY \xBA");
+    restore_screen_state(s);
+    return;
+  } else if (pc::int21_open(current_name, 0, &handle)) {
+    uint64_t size = 0;
+    if (!pc::int21_seek(handle, 2, 0, &size)) size = 0;
+    info_size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size);
+    const uint8_t a = settings.color_highlight;
+    Blank65(a);
+    char cells[8];
+    format_byte_cells(size, false, cells);
+    put_bytes(1, 29, a, cells, 8);
+    put_text(1, 1, a, current_name);
+    put_text(1, 19, a, "FILE SIZE:");
+    ReadFileStamp(handle);
+    DecodeStampTime();
+    char when[24];
+    format_screen_date_time(when);
+    put_text(1, 41, a, when);
+    pc::int21_close(handle);
+    restore_screen_state(s);
+    return;
+  }
+  Blank65(fail_attr);
+  put_text(1, 2, fail_attr, kNotText);
+  restore_screen_state(s);
+}
+
+void ShowNotTextFile() {
+  Saved s = save_screen_state();
+  set_window(7, 20, 11, 53);
+  cur_attr = settings.color_highlight;
+  bool saved = open_window();
+  cur_attr = settings.color_mark;
+  draw_frame();
+  put_text(9, 22, settings.color_highlight, kNotText);
+  beep(kToneError);
+  delay(90);
+  if (saved) close_window();
+  restore_screen_state(s);
+}

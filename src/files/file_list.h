@@ -1,10 +1,19 @@
 // The file list page: 114 slots of names with their glyphs and colours, the
-// cursor, marks, copies per slot and paging.
+// cursor, marks, copies per slot and paging. The cursor slot is the screen
+// position (cur_row, cur_col): the first cell of the slot.
 #pragma once
 #include <cstdint>
 
 constexpr int kSlotCount = 114;
 constexpr int kListTop = 5, kListBottom = 23;
+constexpr int kSlotRows = 19, kSlotColumns = 6;
+constexpr int kSlotWidth = 13;  // 12 name cells and the glyph cell
+constexpr int kFirstSlotCol = 1, kLastSlotCol = 66;
+
+// Glyph cells (code page 437) of the slot kinds.
+constexpr uint8_t kGlyphPlain = 0xB3, kGlyphToday = 0xFD, kGlyphDirectory = 0xB4,
+                  kGlyphMarked = 0x11, kGlyphMarkedToday = 0x1B, kGlyphDeleted = 0xB1;
+constexpr uint8_t kAttrDeleted = 0x4E;  // yellow on red
 
 extern char current_name[66];
 extern uint8_t slot_copies[kSlotCount];
@@ -15,12 +24,16 @@ extern uint8_t last_slot_row, last_slot_col;
 extern uint8_t list_nonempty;
 extern uint8_t page_wrapped;
 
-// Index into slot_copies of the slot at (row, col): row by row.
+// Index into slot_copies of the slot at (row, col): row by row. Positions off
+// the grid give the nearest slot, never an index outside the table.
 int slot_index(int row, int col);
 
 void ShowPageFromTop();
 void ShowPage();
 void DrawEntry(uint16_t entry);
+// Moves the cursor to the next slot in fill order. At the end of the page the
+// cursor stays and page_full is set; otherwise page_full is cleared, so callers
+// walking the page read page_full after each call.
 void AdvanceSlot();
 void ReadSlotName();
 void PaintSlot(uint8_t attr);
@@ -35,6 +48,16 @@ void CursorHome();
 void CursorEnd();
 void PageDown();
 void ToggleMarkAll();
+// Every slot's copies count back to 1 (each re-read of the directory).
 void ClearMarkTable();
 // The mouse-to-slot rule: the slot under the pointer becomes the cursor slot.
 void mouse_pick_cell();
+
+// Slot queries on the screen page.
+bool slot_is_empty(int row, int col);
+uint8_t slot_glyph(int row, int col);
+bool slot_is_marked(int row, int col);  // glyph 11h or 1Bh
+
+// The mouse-to-slot rule with its result: 0 the cursor stayed (no slot, or an
+// empty one), 1 it moved, 2 the pointer is on the cursor slot already (Enter).
+uint8_t MouseToSlot();
