@@ -5,7 +5,10 @@
 // character or none, '*' fills the rest of its field with '?'. So "*.*" matches
 // every name, "*" only names without an extension, "*.TXT" the .TXT files.
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,7 +88,44 @@ struct Search {
   uint16_t attr = 0;
   Fcb pattern{};
   size_t next = 0;  // 0 ".", 1 "..", then the listing's entries
+  // The directory, held open so each entry is looked at relative to it rather
+  // than through its whole path; -1 when it could not be opened.
+  std::shared_ptr<int> dir_fd;
+  bool read_only_fs = false;  // on a read-only mount every file is read-only
+  uid_t euid = 0;
 };
+
+std::shared_ptr<int> open_dir_fd(const std::string& host) {
+  int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return std::shared_ptr<int>(new int(fd), [](int* p) {
+    if (*p >= 0) close(*p);
+    delete p;
+  });
+}
+
+// Attributes of a listed entry, looked at through the open directory. The
+// read-only test asks the kernel only for files the user does not own.
+bool listed_entry_attr(const Search& s, const std::string& host_name, uint8_t* attr,
+                       struct stat* st) {
+  const int fd = *s.dir_fd;
+  if (fd < 0) return entry_attr(s.dir + (s.dir == "/" ? "" : "/") + host_name, host_name, attr, st);
+  const uint8_t hidden = host_name.size() > 1 && host_name[0] == '.' ? kAttrHidden : 0;
+  if (fstatat(fd, host_name.c_str(), st, 0) != 0) {
+    if (fstatat(fd, host_name.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    *attr = kAttrSystem | hidden;  // a link to nothing
+    return true;
+  }
+  if (S_ISDIR(st->st_mode)) {
+    *attr = kAttrDirectory | hidden;
+  } else if (S_ISREG(st->st_mode)) {
+    bool ro = (st->st_mode & 0222) == 0 || s.read_only_fs;
+    if (!ro && st->st_uid != s.euid) ro = faccessat(fd, host_name.c_str(), W_OK, AT_EACCESS) != 0;
+    *attr = kAttrArchive | hidden | (ro ? kAttrReadOnly : 0);
+  } else {
+    *attr = kAttrSystem | hidden;  // devices, FIFOs, sockets
+  }
+  return true;
+}
 
 constexpr size_t kMaxSearches = 16;  // searches left unfinished are dropped, oldest first
 std::vector<Search> searches;
@@ -96,23 +136,20 @@ uint64_t search_clock = 0;
 bool search_step(Search* s, FindData* dta) {
   const size_t total = s->listing->entries.size() + 2;
   for (; s->next < total; ++s->next) {
-    std::string name, host;
+    uint8_t attr;
+    struct stat st;
+    std::string name;
     if (s->next < 2) {
       if (!s->dots) continue;
       name = s->next == 0 ? "." : "..";
-      host = s->next == 0 ? s->dir : s->parent;
+      if (!fcb_match(s->pattern, fcb_of_name(name))) continue;
+      if (!entry_attr(s->next == 0 ? s->dir : s->parent, name, &attr, &st)) continue;
     } else {
       const NameEntry& e = s->listing->entries[s->next - 2];
+      if (!fcb_match(s->pattern, fcb_of_name(e.short_name))) continue;
+      if (!listed_entry_attr(*s, e.host, &attr, &st)) continue;  // gone since the listing was read
       name = e.short_name;
-      host = s->dir + (s->dir == "/" ? "" : "/") + e.host;
     }
-    if (!fcb_match(s->pattern, fcb_of_name(name))) continue;
-    uint8_t attr;
-    struct stat st;
-    std::string_view host_name = s->next < 2
-                                     ? std::string_view(name)
-                                     : std::string_view(s->listing->entries[s->next - 2].host);
-    if (!entry_attr(host, host_name, &attr, &st)) continue;  // gone since the listing was read
     if ((attr & (kAttrHidden | kAttrSystem | kAttrDirectory)) & ~s->attr) continue;
     dta->attr = attr;
     dos_stamp(st.st_mtim.tv_sec, &dta->time, &dta->date);
@@ -202,6 +239,10 @@ bool int21_find_first(const char* pattern, uint16_t attr, FindData* dta) {
   }
   s.attr = attr;
   s.pattern = fcb_of_pattern(r.leaf);
+  s.dir_fd = open_dir_fd(s.dir);
+  s.euid = geteuid();
+  struct statvfs vfs;
+  s.read_only_fs = *s.dir_fd >= 0 && fstatvfs(*s.dir_fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
   if (!search_step(&s, dta)) return fail(kDosNoMoreFiles);
   searches.push_back(std::move(s));
   return true;

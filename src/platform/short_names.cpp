@@ -113,13 +113,18 @@ void alias_stem(std::string_view host, std::string* base, std::string* ext) {
     *base = alias_piece(rest.substr(0, dot), 6);
     *ext = alias_piece(rest.substr(dot + 1), 3);
   }
-  if (base->empty()) *base = "_";
+  if (base->empty()) base->assign(1, '_');
 }
 
 std::string make_alias(const std::string& base, const std::string& ext, uint32_t n) {
-  std::string tail = "~" + std::to_string(n);
-  std::string s = base.substr(0, 8 - std::min<size_t>(tail.size(), 7)) + tail;
-  if (!ext.empty()) s += "." + ext;
+  std::string tail(1, '~');
+  tail += std::to_string(n);
+  std::string s = base.substr(0, 8 - std::min<size_t>(tail.size(), 7));
+  s += tail;
+  if (!ext.empty()) {
+    s += '.';
+    s += ext;
+  }
   return s;
 }
 
