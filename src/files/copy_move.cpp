@@ -166,16 +166,7 @@ bool file_size(uint16_t handle, uint64_t* size) {
 
 // Whether a failed write or close means the disk is full rather than broken
 // (the extended error "disk full"; a full disk normally shows as a short write).
-constexpr uint16_t kDosDiskFull = 0x27;
-bool disk_full_error(uint16_t error) { return error == kDosDiskFull; }
-
-// A read-only source gives a read-only copy.
-void copy_permissions() {
-  uint8_t attr = 0;
-  if (pc::int21_get_attr(current_name, &attr) && (attr & pc::kAttrReadOnly)) {
-    pc::int21_set_attr(dest_path, uint8_t(pc::kAttrReadOnly | pc::kAttrArchive));
-  }
-}
+bool disk_full_error(uint16_t error) { return error == pc::kDosDiskFull; }
 
 // The source is missing: the user picks the next file or quits.
 FileOutcome report_missing_source(uint16_t error) {
@@ -279,6 +270,7 @@ FileOutcome transfer() {
   if (settings.copy_new_date != 1) {
     pc::int21_set_file_time(dest.handle, source_time, source_date);
   }
+  pc::copy_permissions(source.handle, dest.handle);  // as cp: a read-only source, a read-only copy
   dest.open = false;
   if (!pc::int21_close(dest.handle)) {
     const uint16_t error = pc::dos_error();
@@ -291,7 +283,6 @@ FileOutcome transfer() {
     show_write_error(error);
     return kStopAll;
   }
-  copy_permissions();
   return kCopied;
 }
 

@@ -22,6 +22,7 @@ enum DosErrorCode : uint16_t {
   kDosCurrentDirectory = 0x10,  // removing the current directory
   kDosNotSameDevice = 0x11,
   kDosNoMoreFiles = 0x12,
+  kDosDiskFull = 0x27,
   kDosDriveNotReady = 0x15,  // a mapped drive whose host directory is missing
   kDosFileExists = 0x50,
 };
@@ -95,6 +96,9 @@ bool int21_find_next(FindData* dta);
 // Whether two open handles are the same host file (device and inode), so a copy
 // onto its own source can be refused however its path is spelled.
 bool same_file(uint16_t a, uint16_t b);
+// Gives the file open on `to` the permission bits of the one open on `from`, as
+// cp does (set-id bits dropped).
+bool copy_permissions(uint16_t from, uint16_t to);
 // The host path a DOS path stands for (for messages and tests), the last name
 // possibly new; false when it cannot be resolved (unmapped drive, missing directory).
 bool host_path(const char* dos_path, char* out, uint32_t out_size);

@@ -89,7 +89,8 @@ bool close_entry(Handle* e, bool keep_slot) {
   bool ok = true;
   if (e->kind == Handle::Kind::kFile) {
     ok = ::close(e->fd) == 0 || errno == EINTR;
-    if (!ok) last_error = kDosAccessDenied;
+    // Write-back that finds the disk full fails only here (NFS, quotas).
+    if (!ok) last_error = errno == ENOSPC || errno == EDQUOT ? kDosDiskFull : kDosAccessDenied;
     e->fd = -1;
   } else if (e->kind == Handle::Kind::kPrinter && e->job) {
     ok = e->job->close();
@@ -274,6 +275,17 @@ bool same_file(uint16_t a, uint16_t b) {
   struct stat sa, sb;
   if (fstat(ea->fd, &sa) != 0 || fstat(eb->fd, &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool copy_permissions(uint16_t from, uint16_t to) {
+  Handle* ef = get(from);
+  Handle* et = get(to);
+  if (ef == nullptr || et == nullptr) return fail(kDosInvalidHandle);
+  if (ef->kind != Handle::Kind::kFile || et->kind != Handle::Kind::kFile) return fail(kDosInvalidHandle);
+  struct stat st;
+  if (fstat(ef->fd, &st) != 0) return fail_errno(errno);
+  if (fchmod(et->fd, st.st_mode & 07777 & ~(S_ISUID | S_ISGID)) != 0) return fail_errno(errno);
+  return true;
 }
 
 void dos_close_all() {

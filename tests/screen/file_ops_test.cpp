@@ -159,17 +159,19 @@ TEST(CopyMarked, NewDateSettingGivesTheCopyTheTimeOfCopying) {
   EXPECT_GE(mtime_of(t.at("SUB/A.TXT")), before - 2);
 }
 
-TEST(CopyMarked, KeepsTheReadOnlyPermissionOfTheSource) {
-  MarkedTree t;
-  chmod(t.at("A.TXT").c_str(), 0444);
-  Script s = t.script();
-  mark(s, {1});
-  file_op(s, 'c', "SUB");
-  ASSERT_TRUE(s.run().ran_dry);
-  struct stat st {};
-  ASSERT_EQ(stat(t.at("SUB/A.TXT").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0222, 0u);
-  EXPECT_EQ(slurp(t.at("SUB/A.TXT")), "alpha\n");
+TEST(CopyMarked, KeepsThePermissionBitsOfTheSource) {
+  for (mode_t mode : {mode_t(0444), mode_t(0750)}) {
+    MarkedTree t;
+    chmod(t.at("A.TXT").c_str(), mode);
+    Script s = t.script();
+    mark(s, {1});
+    file_op(s, 'c', "SUB");
+    ASSERT_TRUE(s.run().ran_dry);
+    struct stat st {};
+    ASSERT_EQ(stat(t.at("SUB/A.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(slurp(t.at("SUB/A.TXT")), "alpha\n");
+  }
 }
 
 TEST(MoveMarked, MovesTheMarkedFilesAndRereadsTheDirectory) {
