@@ -18,7 +18,9 @@ extern uint8_t pending_key;
 // Edits buf (max at byte 0) at the current position; see InputBuffer.
 void read_line(uint8_t* buf);
 template <int Max>
-inline void read_line(InputBuffer<Max>& b) { read_line(&b.max); }
+inline void read_line(InputBuffer<Max>& b) {
+  read_line(&b.max);
+}
 // The typed text as a 16-bit number; false (after the error tone) when it is not one.
 bool parse_decimal(const uint8_t* buf, uint16_t* value);
 template <int Max>

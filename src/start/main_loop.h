@@ -29,12 +29,11 @@ extern uint8_t quit_answer;
 extern uint16_t printer_handle;
 extern uint8_t printer_error;
 extern uint8_t settings_save_failed;
-extern uint8_t return_failed;
+extern uint8_t return_failed;  // return_to_start_dir() could not re-enter start_dir
 
 // menu_choice values
-constexpr uint8_t kMenuView = 1, kMenuPrint = 2, kMenuFile = 3, kMenuGap = 4,
-                  kMenuDrive = 5, kMenuDir = 6, kMenuSet = 7, kMenuHelp = 8,
-                  kMenuQuit = 9, kMenuViewFile = 10;
+constexpr uint8_t kMenuView = 1, kMenuPrint = 2, kMenuFile = 3, kMenuGap = 4, kMenuDrive = 5,
+                  kMenuDir = 6, kMenuSet = 7, kMenuHelp = 8, kMenuQuit = 9, kMenuViewFile = 10;
 
 [[noreturn]] void startup();
 [[noreturn]] void refresh_file_screen();

@@ -6,22 +6,22 @@
 
 #pragma pack(push, 1)
 struct SettingsRecord {
-  uint8_t color_normal;            // 00h
-  uint8_t color_highlight;         // 01h
-  uint8_t color_mark;              // 02h
-  uint8_t color_cursor;            // 03h; bit 7 is the cursor flash
-  uint8_t color_today;             // 04h
-  uint8_t header_off;              // 05h
-  uint8_t print_mode;              // 06h
-  uint8_t reserved_07;             // 07h
-  char file_pattern[68];           // 08h
-  uint8_t reserved_4c;             // 4Ch
-  uint16_t scratch_4d;             // 4Dh
-  uint16_t reserved_4f;            // 4Fh
-  uint8_t box_chars_user[12];      // 51h
-  uint8_t box_chars_mode;          // 5Dh
-  uint8_t auto_mark_advance;       // 5Eh
-  uint8_t sound_off;               // 5Fh
+  uint8_t color_normal;               // 00h
+  uint8_t color_highlight;            // 01h
+  uint8_t color_mark;                 // 02h
+  uint8_t color_cursor;               // 03h; bit 7 is the cursor flash
+  uint8_t color_today;                // 04h
+  uint8_t header_off;                 // 05h
+  uint8_t print_mode;                 // 06h
+  uint8_t reserved_07;                // 07h
+  char file_pattern[68];              // 08h
+  uint8_t reserved_4c;                // 4Ch
+  uint16_t scratch_4d;                // 4Dh
+  uint16_t reserved_4f;               // 4Fh
+  uint8_t box_chars_user[12];         // 51h
+  uint8_t box_chars_mode;             // 5Dh
+  uint8_t auto_mark_advance;          // 5Eh
+  uint8_t sound_off;                  // 5Fh
   uint8_t printer_code_init[11];      // 60h
   uint8_t printer_code_formfeed[11];  // 6Bh
   uint8_t printer_code_special[11];   // 76h
@@ -30,42 +30,42 @@ struct SettingsRecord {
   uint8_t printer_code_compress[11];  // 97h
   uint8_t printer_code_nlq[11];       // A2h
   uint8_t printer_code_end[11];       // ADh
-  uint16_t reserved_b8;            // B8h
-  uint8_t use_pica;                // BAh
-  uint8_t use_nlq;                 // BBh
-  uint8_t use_compress;            // BCh
-  uint8_t filter_on;               // BDh
-  uint8_t mouse_buttons_reversed;  // BEh
-  uint8_t print_line_numbers;      // BFh
-  uint8_t mouse_scroll_speed;      // C0h
-  uint8_t copy_new_date;           // C1h
-  uint8_t use_special;             // C2h
-  uint8_t reserved_c3[3];          // C3h
-  uint16_t sort_key_length;        // C6h
-  uint16_t sort_key_offset;        // C8h
-  uint16_t sort_key_offset_b;      // CAh
-  uint8_t sort_mode;               // CCh
-  uint16_t sort_label_ref;         // CDh
-  uint16_t page_length;            // CFh
-  uint16_t skip_lines;             // D1h
-  uint16_t body_lines;             // D3h
-  uint8_t pause_at_title;          // D5h
-  uint8_t reserved_d6;             // D6h
-  uint8_t clear_screen_at_exit;    // D7h
-  uint8_t reserved_d8[82];         // D8h
-  uint16_t left_margin;            // 12Ah
-  uint16_t right_margin;           // 12Ch
-  uint16_t compress_right_margin;  // 12Eh
-  uint8_t smart_mode;              // 130h
-  uint16_t compress_left_margin;   // 131h
-  uint8_t trim_left_margin;        // 133h
-  uint8_t linefeed_strip;          // 134h
-  uint16_t printer_device_ref;     // 135h
-  uint8_t printer_port;            // 137h
-  uint8_t redirect_codes_off;      // 138h
-  uint8_t single_sheet;            // 139h
-  uint8_t snow_check;              // 13Ah
-  uint8_t scratch_13b;             // 13Bh
+  uint16_t reserved_b8;               // B8h
+  uint8_t use_pica;                   // BAh
+  uint8_t use_nlq;                    // BBh
+  uint8_t use_compress;               // BCh
+  uint8_t filter_on;                  // BDh
+  uint8_t mouse_buttons_reversed;     // BEh
+  uint8_t print_line_numbers;         // BFh
+  uint8_t mouse_scroll_speed;         // C0h
+  uint8_t copy_new_date;              // C1h
+  uint8_t use_special;                // C2h
+  uint8_t reserved_c3[3];             // C3h
+  uint16_t sort_key_length;           // C6h
+  uint16_t sort_key_offset;           // C8h
+  uint16_t sort_key_offset_b;         // CAh
+  uint8_t sort_mode;                  // CCh
+  uint16_t sort_label_ref;            // CDh
+  uint16_t page_length;               // CFh
+  uint16_t skip_lines;                // D1h
+  uint16_t body_lines;                // D3h
+  uint8_t pause_at_title;             // D5h
+  uint8_t reserved_d6;                // D6h
+  uint8_t clear_screen_at_exit;       // D7h
+  uint8_t reserved_d8[82];            // D8h
+  uint16_t left_margin;               // 12Ah
+  uint16_t right_margin;              // 12Ch
+  uint16_t compress_right_margin;     // 12Eh
+  uint8_t smart_mode;                 // 130h
+  uint16_t compress_left_margin;      // 131h
+  uint8_t trim_left_margin;           // 133h
+  uint8_t linefeed_strip;             // 134h
+  uint16_t printer_device_ref;        // 135h
+  uint8_t printer_port;               // 137h
+  uint8_t redirect_codes_off;         // 138h
+  uint8_t single_sheet;               // 139h
+  uint8_t snow_check;                 // 13Ah
+  uint8_t scratch_13b;                // 13Bh
 };
 #pragma pack(pop)
 
