@@ -313,8 +313,9 @@ int HandleMouse() {
     return kLoop;
   }
   if (left_down && row == 4) {
-    if (col >= 1 && col <= 11) return HandleKey(pc::kKeyPgDn);
+    // One page per click: a held button must not page on without end.
     wait_release();
+    if (col >= 1 && col <= 11) return HandleKey(pc::kKeyPgDn);
     return kLoop;
   }
   if (left_down && row >= kListTop && row <= kListBottom) {
