@@ -155,6 +155,10 @@ void Restore() {
   tcflush(t.in_fd, TCIFLUSH);
   curs_set(1);
   endwin();
+  if (pc::video_host_screen_clear_wanted()) {
+    static const char kClear[] = "\x1b[H\x1b[2J";
+    WriteAll(t.out_fd, kClear, sizeof(kClear) - 1);
+  }
   tcsetattr(t.out_fd, TCSADRAIN, &t.saved);
   active = 0;
 }

@@ -47,6 +47,13 @@ uint8_t read_display_status() {
   return status_toggle;
 }
 
+namespace {
+bool clear_host_screen = false;
+}  // namespace
+
+void video_clear_host_screen_at_exit(bool clear) { clear_host_screen = clear; }
+bool video_host_screen_clear_wanted() { return clear_host_screen; }
+
 uint8_t video_adapter_code() { return video::state.mono ? 0x81 : 0x88; }
 
 void int10_set_cursor_shape(uint8_t start_line, uint8_t end_line) {

@@ -27,16 +27,21 @@ uint8_t read_display_status();
 uint8_t video_adapter_code();
 
 void int10_set_cursor_shape(uint8_t start_line, uint8_t end_line);  // AH=01h
-void int10_set_cursor_pos(uint8_t row, uint8_t col);               // AH=02h, page 0
-void int10_get_cursor_pos(uint8_t* row, uint8_t* col);             // AH=03h
+void int10_set_cursor_pos(uint8_t row, uint8_t col);                // AH=02h, page 0
+void int10_get_cursor_pos(uint8_t* row, uint8_t* col);              // AH=03h
 // AH=06h / 07h: scroll the window up or down by `lines`; 0 clears it.
-void int10_scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
-                     uint8_t bottom, uint8_t right);
-void int10_scroll_down(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
-                       uint8_t bottom, uint8_t right);
+void int10_scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                     uint8_t right);
+void int10_scroll_down(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                       uint8_t right);
 // AH=08h: character (low byte) and attribute (high byte) at the cursor.
 uint16_t int10_read_cell();
 // AH=09h: writes ch/attr `count` times from the cursor; the cursor stays.
 void int10_write_cell(uint8_t ch, uint8_t attr, uint16_t count);
+
+// At exit the host's own screen comes back; with this set it is cleared too,
+// as the user asked for a clear screen when the program ends.
+void video_clear_host_screen_at_exit(bool clear);
+bool video_host_screen_clear_wanted();
 
 }  // namespace pc

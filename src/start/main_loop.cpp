@@ -15,6 +15,7 @@
 #include "platform/dos.h"
 #include "platform/idle.h"
 #include "platform/keys.h"
+#include "platform/video.h"
 #include "print/print_channel.h"
 #include "print/print_job.h"
 #include "print/print_menu.h"
@@ -504,6 +505,7 @@ void quit_menu() {
     clear_screen();
     cur_row = 0;
     cur_col = 0;
+    pc::video_clear_host_screen_at_exit(true);
   }
   set_output_pos();
   set_cursor();
