@@ -281,7 +281,8 @@ bool copy_permissions(uint16_t from, uint16_t to) {
   Handle* ef = get(from);
   Handle* et = get(to);
   if (ef == nullptr || et == nullptr) return fail(kDosInvalidHandle);
-  if (ef->kind != Handle::Kind::kFile || et->kind != Handle::Kind::kFile) return fail(kDosInvalidHandle);
+  if (ef->kind != Handle::Kind::kFile || et->kind != Handle::Kind::kFile)
+    return fail(kDosInvalidHandle);
   struct stat st;
   if (fstat(ef->fd, &st) != 0) return fail_errno(errno);
   if (fchmod(et->fd, st.st_mode & 07777 & ~(S_ISUID | S_ISGID)) != 0) return fail_errno(errno);

@@ -14,8 +14,7 @@ void int33_hide_pointer();  // 2: counter down
 void int33_get_state(uint16_t* buttons, uint16_t* x, uint16_t* y);
 void int33_set_pos(uint16_t x, uint16_t y);  // 4
 // 5: presses of `button` (0 left, 1 right) since the last call.
-void int33_get_presses(uint16_t button, uint16_t* state, uint16_t* count, uint16_t* x,
-                       uint16_t* y);
+void int33_get_presses(uint16_t button, uint16_t* state, uint16_t* count, uint16_t* x, uint16_t* y);
 void int33_set_x_limits(uint16_t min, uint16_t max);  // 7
 void int33_set_y_limits(uint16_t min, uint16_t max);  // 8
 // 0Ah: software text pointer; the cell under it shows (cell AND screen_mask) XOR

@@ -1,3 +1,4 @@
-#include <gtest/gtest.h>
 #include "start/settings_record.h"
+
+#include <gtest/gtest.h>
 TEST(SettingsRecord, IsPacked) { EXPECT_EQ(sizeof(SettingsRecord), 316u); }
