@@ -1,5 +1,297 @@
-// Placeholder definitions until this module is written.
+// The viewer on the screen: entering and leaving, the text area and the key
+// bar, the command loop with its keys and key-bar clicks.
 #include "viewer/viewer.h"
 
-void view_menu() {}
-void view_file(const char*) {}
+#include "platform/dos.h"
+#include "platform/idle.h"
+#include "platform/keys.h"
+#include "screen/input.h"
+#include "screen/screen_writer.h"
+#include "screen/windows.h"
+#include "start/settings_record.h"
+#include "viewer/view_window.h"
+
+namespace {
+
+constexpr uint8_t kScanV = 0x2F;
+constexpr uint8_t kCharEsc = 0x1B;
+constexpr uint8_t kKeyBarRow = 24;
+constexpr int kMessagePauses = 20;  // tenths of a second: two seconds
+
+// The key bar, drawn in color_highlight over a row cleared in bar_attr; its
+// blanks are not written, so they keep bar_attr.
+constexpr char kKeyBar[] =
+    "[~Esc~~]            [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9"
+    "Dn~]    [~Home~] [~End~]";
+
+ViewState view;
+ViewScreen view_screen;
+uint16_t view_handle;
+
+uint32_t read_file(void* ctx, uint64_t offset, uint8_t* buf, uint32_t count) {
+  const uint16_t handle = *static_cast<uint16_t*>(ctx);
+  uint64_t at = 0;
+  // A seek that fails or lands elsewhere reads nothing rather than wrong bytes.
+  if (!pc::int21_seek(handle, 0, int64_t(offset), &at) || at != offset) return 0;
+  uint32_t done = 0;
+  if (!pc::int21_read(handle, buf, count, &done)) return 0;
+  return done;
+}
+
+uint64_t file_size(void* ctx) {
+  uint64_t size = 0;
+  if (!pc::int21_seek(*static_cast<uint16_t*>(ctx), 2, 0, &size)) return 0;
+  return size;
+}
+
+void draw_view_key_bar() {
+  set_window(kKeyBarRow, 0, kKeyBarRow, 79);
+  cur_attr = bar_attr;
+  clear_window();
+  cur_attr = settings.color_highlight;
+  go_to(kKeyBarRow, 0);
+  const uint8_t transparent = transparent_spaces;
+  transparent_spaces = 1;
+  write_text(kKeyBar);
+  transparent_spaces = transparent;
+}
+
+void show_reading_notice() {
+  set_window(7, 30, 9, 50);
+  cur_attr = settings.color_normal;
+  clear_window();
+  draw_frame();
+  go_to(8, 32);
+  write_text(
+      "\x01R"
+      "eading \x01"
+      "file ... ");
+}
+
+// A one-line message in the cleared text area, a beep, then two seconds.
+void show_brief_message(int col, const char* text) {
+  cur_attr = settings.color_normal;
+  go_to(12, col);
+  write_text(text);
+  beep(kToneError);
+  for (int i = 0; i < kMessagePauses; ++i) delay(10);
+}
+
+// Applies what the moves did to the text area, lays out the rows from the top
+// line and writes them whole. The key bar is drawn again unless the file ended
+// on this screen.
+void draw_view_screen() {
+  cur_attr = settings.color_normal;
+  switch (view.area) {
+    case kAreaScrollUp:
+      scroll_text_area_up();
+      break;
+    case kAreaScrollDown:
+      scroll_text_area_down();
+      break;
+    case kAreaClear:
+      clear_text_area();
+      break;
+    case kAreaKeep:
+      break;
+  }
+  view.area = kAreaKeep;
+  text_area_scroll_done = 0;
+  const bool reached_end = render_view_screen(view, &view_screen);
+  for (int r = 0; r < kViewRows; ++r) {
+    go_to(r, 0);
+    for (int c = 0; c < kViewCols; ++c) put_char(view_screen.cells[r][c]);
+  }
+  if (!reached_end) draw_view_key_bar();
+}
+
+void perform_end() {
+  show_reading_notice();
+  view_end(view);
+  draw_view_screen();
+}
+
+// A screen that shows only a short tail of the file gives way to the last
+// full screen. Once: a file that shrank below a screen stays as it is.
+void draw_and_settle() {
+  draw_view_screen();
+  if (view.end_reached && view.lines_on_screen <= kTailRows) perform_end();
+}
+
+void toggle_line_end_marker() {
+  line_end_marker = line_end_marker ? 0 : 1;
+  view.area = kAreaClear;
+  if (view.whole_file_fits) {
+    view.top_line = {0, 0};
+    draw_view_screen();
+    view.end_reached = false;
+  } else {
+    draw_view_screen();
+  }
+}
+
+enum Outcome : uint8_t { kIgnored, kActed, kLeave };
+
+Outcome handle_key(uint16_t key) {
+  const uint8_t scan = uint8_t(key >> 8);
+  if (scan == kScanV) {
+    toggle_line_end_marker();
+    return kActed;
+  }
+  if (uint8_t(key) == kCharEsc) return kLeave;
+  if (view.whole_file_fits) return kIgnored;
+  switch (scan) {
+    case pc::kScanPgDn:
+      if (view.end_reached) return kIgnored;
+      view_page_down(view);
+      break;
+    case pc::kScanPgUp:
+      view_page_up(view);
+      break;
+    case pc::kScanHome:
+      view_home(view);
+      break;
+    case pc::kScanDown:
+      view_line_down(view);
+      break;
+    case pc::kScanUp:
+      view_line_up(view);
+      if (view.at_file_start) view_home(view);
+      break;
+    case pc::kScanEnd:
+      show_reading_notice();
+      view_end(view);
+      break;
+    default:
+      break;
+  }
+  draw_and_settle();
+  return kActed;
+}
+
+// A left click on the key bar. Moves with a pause repeat while the button is
+// held; the others act once per click.
+Outcome handle_click() {
+  const int8_t row = cur_row;
+  const uint8_t col_saved = cur_col;
+  mouse_to_cell();
+  const uint8_t col = cur_col;
+  cur_row = row;
+  cur_col = col_saved;
+  if (col <= 7) {
+    wait_release();
+    return kLeave;
+  }
+  if (view.whole_file_fits) return kIgnored;
+  if (col >= 20 && col <= 30) {
+    scroll_delay();
+    scroll_delay();
+    view_page_up(view);
+    draw_and_settle();
+  } else if (col >= 32 && col <= 34) {
+    view_line_up(view);
+    draw_and_settle();
+    scroll_delay();
+  } else if (col >= 36 && col <= 38) {
+    if (view.end_reached) return kIgnored;
+    view_line_down(view);
+    draw_and_settle();
+    scroll_delay();
+  } else if (col >= 40 && col <= 50) {
+    if (view.end_reached) return kIgnored;
+    scroll_delay();
+    scroll_delay();
+    view_page_down(view);
+    draw_and_settle();
+  } else if (col >= 55 && col <= 62) {
+    view_home(view);
+    draw_and_settle();
+    wait_release();
+  } else if (col >= 64 && col <= 70) {
+    perform_end();
+    wait_release();
+  } else {
+    wait_release();
+    return kIgnored;
+  }
+  // Let the front end show the step before the next repeat.
+  pc::int28_idle();
+  return kActed;
+}
+
+void command_loop() {
+  for (;;) {
+    if (mouse_present) {
+      mouse_read();
+      if (right_down) {
+        wait_release();
+        return;
+      }
+      if (left_down) {
+        const Outcome o = handle_click();
+        if (o == kLeave) return;
+        if (o == kActed) continue;
+      }
+    }
+    test_key();
+    if (key_ready) {
+      if (handle_key(read_key()) == kLeave) return;
+      continue;
+    }
+    pc::int28_idle();
+  }
+}
+
+}  // namespace
+
+void view_file(const char* name) {
+  const int8_t saved_row = cur_row;
+  const uint8_t saved_col = cur_col;
+  const uint8_t saved_attr = cur_attr;
+  const uint8_t top = win_top, left = win_left, bottom = win_bottom, right = win_right;
+
+  set_window(0, 0, 24, 79);
+  cur_attr = settings.color_normal;
+  if (!open_window()) clear_window();
+
+  x_min = 8;  // columns 1 to 77 of the key bar
+  x_max = 77 * 8;
+  y_min = y_max = kKeyBarRow * 8;
+  mouse_set_area();
+  mouse_x = 35 * 8;
+  mouse_y = kKeyBarRow * 8;
+  mouse_set_pos();
+  draw_view_key_bar();
+
+  bool opened = pc::int21_open(name, 0, &view_handle);
+  if (!opened) {
+    show_brief_message(33, "File Not Found");
+  } else {
+    uint64_t size = 0;
+    if (pc::int21_seek(view_handle, 2, 0, &size) && size == 0) {
+      show_brief_message(35, "EMPTY FILE!");
+    } else {
+      view_open(view, {read_file, file_size, &view_handle}, settings.filter_on != 0);
+      view_home(view);
+      draw_view_screen();
+      if (view.lines_drawn <= kViewRows) {
+        view.whole_file_fits = true;
+        view.end_reached = false;
+      }
+      draw_view_key_bar();
+      command_loop();
+    }
+    pc::int21_close(view_handle);
+  }
+
+  close_window();
+  set_window(top, left, bottom, right);
+  cur_row = saved_row;
+  cur_col = saved_col;
+  cur_attr = saved_attr;
+  set_output_pos();
+  set_cursor();
+  mouse_default_area();
+  mouse_pos_from_cursor();
+  mouse_set_pos();
+}
