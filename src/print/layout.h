@@ -4,10 +4,27 @@
 #include <cstdint>
 
 constexpr int kInputBlockSize = 3200;  // bytes
+constexpr int kTabWidth = 8;           // columns between tab stops
+constexpr int kLineNumberWidth = 6;    // five digits and a blank
+constexpr int kMinWrapMargin = 20;     // word breaks need a right margin in force of at least this
 
 extern uint8_t input_block[kInputBlockSize];
 extern uint16_t block_length;
 extern uint8_t range_done;
+
+struct LayoutState {
+  uint16_t left_in_force;   // L, chosen at every block start
+  uint16_t right_in_force;  // R, 0 = no right margin
+  uint16_t column;
+  uint16_t line_count;   // lines on the current page
+  uint16_t line_number;  // the next line number to print
+  uint8_t blank_run;     // line ends since the last text character
+  uint8_t after_line_end;
+  uint8_t wrapped;
+  uint8_t last_char;  // the last character other than CR and LF; 12 after every page end
+  uint8_t first_line_pending;
+};
+extern LayoutState layout;
 
 void FormatBlock();
 void LineStart();

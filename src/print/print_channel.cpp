@@ -1,20 +1,436 @@
-// Placeholder definitions until this module is written.
+// The printer channel: everything the print engine sends leaves through here.
 #include "print/print_channel.h"
+
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/idle.h"
+#include "print/print_job.h"
+#include "screen/input.h"
+#include "screen/line_entry.h"
+#include "screen/screen_writer.h"
+#include "screen/windows.h"
+#include "start/main_loop.h"
+#include "start/settings_record.h"
 
 uint8_t abort_request{};
 uint8_t counting_only{};
 uint8_t text_write_failed{};
 uint8_t print_to_file{};
 uint8_t text_buffer[kTextBufferSize]{};
-void PutByte(uint8_t) {}
-void FlushControl() {}
-void SendCode(const uint8_t*) {}
-void SendStartCodes() {}
-void SendFormFeed(bool) {}
-void SendEndCode() {}
-void WriteTextBlock(uint16_t) {}
-void SheetPrompt() {}
-void CheckEscape() {}
-void TogglePrinterPort() {}
-void RedirectToFile() {}
-void FormFeedCommand() {}
+uint8_t control_buffer[kControlBufferSize]{};
+uint16_t sheet_number{};
+uint8_t first_sheet{};
+const char* device_name = "Lpt1";
+uint8_t printer_short_write{};
+ChannelWriter channel_writer = DosChannelWrite;
+uint8_t* put_pos = control_buffer;
+uint8_t* put_limit = control_buffer + kControlBufferSize;
+uint32_t text_base{};
+uint32_t text_hold{};
+uint8_t text_stopped{};
+
+namespace {
+
+bool in_text = false;  // put_pos points into text_buffer
+
+// Page-end marks of the text: positions between bytes, not bytes, so that a
+// byte 255 of the file stays an ordinary character.
+constexpr int kMaxMarks = 1024;
+uint32_t mark_pos[kMaxMarks];
+int mark_count = 0;
+
+// Text kept in the buffer after an early write-out: enough for the longest
+// word-wrap look-back of a block.
+constexpr uint32_t kKeptTail = 4096;
+constexpr uint32_t kMinFree = 2048;
+
+constexpr uint16_t kKeyEscape = 0x011B;
+
+bool Write(const uint8_t* bytes, uint32_t count) {
+  if (count == 0) return true;  // nothing to send: a pipe starts no job for it
+  return channel_writer(bytes, count);
+}
+
+// Screen state that every pop-up of the channel puts back.
+struct SavedScreen {
+  int8_t row;
+  uint8_t col, attr, top, left, bottom, right;
+};
+SavedScreen SaveScreen() {
+  return {cur_row, cur_col, cur_attr, win_top, win_left, win_bottom, win_right};
+}
+void RestoreScreen(const SavedScreen& s) {
+  set_window(s.top, s.left, s.bottom, s.right);
+  cur_attr = s.attr;
+  go_to(s.row, s.col);
+}
+
+void OpenFramed(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
+  set_window(top, left, bottom, right);
+  cur_attr = attr;
+  open_window();
+  draw_frame();
+}
+
+void WriteAt(int row, int col, const char* text) {
+  go_to(row, col);
+  write_text(text);
+}
+
+void WriteNumber5(int row, int col, uint16_t value) {
+  go_to(row, col);
+  char digits[6];
+  uint16_t v = value;
+  for (int i = 4; i >= 0; --i) {
+    digits[i] = char('0' + v % 10);
+    v = uint16_t(v / 10);
+  }
+  bool leading = true;
+  for (int i = 0; i < 5; ++i) {
+    if (digits[i] != '0') leading = false;
+    put_char(leading ? ' ' : uint8_t(digits[i]));
+  }
+}
+
+// A sheet of single-sheet feeding is full: the next one is asked for, unless
+// it was the last sheet of an entered page range.
+void SheetFull() {
+  if (print_now == 1 && int(sheet_number) > int(last_page) - int(start_page)) return;
+  SheetPrompt();
+}
+
+void DropMarksUpTo(uint32_t end) {
+  int k = 0;
+  while (k < mark_count && mark_pos[k] <= end) ++k;
+  if (k == 0) return;
+  std::memmove(mark_pos, mark_pos + k, sizeof(uint32_t) * uint32_t(mark_count - k));
+  mark_count -= k;
+}
+
+// Writes the first n bytes of the text buffer (and the page-end marks up to
+// their end) to the device; in counting mode, while pages are skipped or after
+// Esc at a sheet prompt they are dropped instead.
+void WriteTextRange(uint32_t n) {
+  uint32_t end = text_base + n;
+  if (counting_only || skipping || text_stopped) {
+    DropMarksUpTo(end);
+    return;
+  }
+  if (settings.single_sheet != 1) {
+    if (!Write(text_buffer, n)) {
+      printer_error = 7;
+      text_write_failed = 1;
+    }
+    DropMarksUpTo(end);
+    return;
+  }
+  first_sheet = 0;
+  int m = 0;
+  for (uint32_t k = 0; k <= n; ++k) {
+    while (m < mark_count && mark_pos[m] <= text_base + k) {
+      ++m;
+      SheetFull();
+      if (abort_request == 4) break;
+    }
+    if (abort_request == 4 || k == n) break;
+    if (!Write(&text_buffer[k], 1)) {
+      printer_error = 7;
+      text_write_failed = 1;
+    }
+    if (text_buffer[k] == 12) {
+      SheetFull();
+      if (abort_request == 4) break;
+    }
+  }
+  if (abort_request == 4) text_stopped = 1;  // the rest of the block is dropped
+  DropMarksUpTo(end);
+}
+
+// The text buffer is full (or a small request does not fit): write out the
+// bytes that can no longer change and move the rest to the front.
+void MakeTextRoom() {
+  uint32_t used = uint32_t(put_pos - text_buffer);
+  uint32_t hold = text_hold > text_base ? text_hold - text_base : 0;
+  if (hold > used) hold = used;
+  uint32_t upto = hold;
+  // A single line that alone nearly fills the buffer: keep only its tail.
+  if (used - upto > kTextBufferSize - kMinFree) upto = used - kKeptTail;
+  if (upto == 0) return;
+  WriteTextRange(upto);
+  std::memmove(text_buffer, text_buffer + upto, used - upto);
+  put_pos -= upto;
+  text_base += upto;
+}
+
+}  // namespace
+
+bool DosChannelWrite(const uint8_t* bytes, uint32_t count) {
+  uint32_t done = 0;
+  if (!pc::int21_write(printer_handle, bytes, count, &done)) return false;
+  if (done != count) {
+    printer_short_write = 1;
+    return false;
+  }
+  return true;
+}
+
+void PutOverflow() {
+  if (in_text) {
+    MakeTextRoom();
+  } else {
+    FlushControl();
+  }
+}
+
+void FlushControl() {
+  if (in_text) return;  // control output is never flushed in the middle of a block
+  uint32_t count = uint32_t(put_pos - control_buffer);
+  // A failed control write is remembered, but never hides an earlier "not ready".
+  if (!counting_only && !Write(control_buffer, count) && printer_error == 0) printer_error = 1;
+  put_pos = control_buffer;
+  put_limit = control_buffer + kControlBufferSize;
+}
+
+void SendCode(const uint8_t* code) {
+  for (int i = 0; i < kCodeMaxBytes && code[i] != kCodeEnd; ++i) PutByte(code[i]);
+}
+
+void SendStartCodes() {
+  in_text = false;
+  put_pos = control_buffer;
+  put_limit = control_buffer + kControlBufferSize;
+  SendCode(settings.printer_code_init);
+  if (settings.use_compress == 1) SendCode(settings.printer_code_compress);
+  if (settings.use_pica == 1) SendCode(settings.printer_code_pica);
+  if (settings.use_nlq == 1) SendCode(settings.printer_code_nlq);
+  if (settings.use_special == 1) SendCode(settings.printer_code_special);
+  FlushControl();
+}
+
+void SendFormFeed(bool page_end_mark) {
+  if (counting_only) return;
+  if (!page_end_mark) {
+    SendCode(settings.printer_code_formfeed);
+    return;
+  }
+  if (!in_text) return;  // the mark only means something inside the formatted text
+  if (mark_count == kMaxMarks) {
+    // Called at a page end, where everything before is final.
+    text_hold = TextPos();
+    uint32_t used = uint32_t(put_pos - text_buffer);
+    WriteTextRange(used);
+    put_pos = text_buffer;
+    text_base += used;
+  }
+  mark_pos[mark_count++] = TextPos();
+}
+
+void SendEndCode() { SendCode(settings.printer_code_end); }
+
+void BeginTextBlock() {
+  in_text = true;
+  put_pos = text_buffer;
+  put_limit = text_buffer + kTextBufferSize;
+  text_base = 0;
+  text_hold = 0;
+  text_stopped = 0;
+  mark_count = 0;
+}
+
+void TruncateText(uint32_t p) {
+  if (p < text_base) p = text_base;
+  if (p < TextPos()) put_pos = text_buffer + (p - text_base);
+  while (mark_count > 0 && mark_pos[mark_count - 1] > p) --mark_count;
+}
+
+void DiscardText() {
+  text_base = TextPos();
+  put_pos = text_buffer;
+  mark_count = 0;
+}
+
+uint32_t TextRoom(uint32_t n) {
+  if (uint32_t(put_limit - put_pos) < n) MakeTextRoom();
+  return uint32_t(put_limit - put_pos);
+}
+
+void EndTextBlock() {
+  in_text = false;
+  put_pos = control_buffer;
+  put_limit = control_buffer + kControlBufferSize;
+  mark_count = 0;
+}
+
+void WriteTextBlock(uint16_t count) {
+  uint32_t used = uint32_t(put_pos - text_buffer);
+  WriteTextRange(count < used ? count : used);
+  EndTextBlock();
+}
+
+void SheetPrompt() {
+  SavedScreen saved = SaveScreen();
+  OpenFramed(7, 7, 18, 63, settings.color_highlight);
+  set_window(7, 9, 18, 63);  // text lines return to column 9
+  WriteAt(8, 9,
+          "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0"
+          "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\r"
+          "S I N G L E   S H E E T   F E E D\r"
+          "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0"
+          "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\r"
+          "\r"
+          "Insert page:       and press a key.");
+  set_window(7, 7, 18, 63);
+  if (!first_sheet) ++sheet_number;
+  WriteNumber5(12, 21, sheet_number);
+  uint16_t key = wait_key_or_click();
+  if (key != 0 && uint8_t(key) == 27) abort_request = 4;
+  close_window();
+  RestoreScreen(saved);
+}
+
+void CheckEscapeKey() {
+  uint16_t key = read_key();
+  if (key != kKeyEscape) return;  // any other key typed while printing is dropped
+  if (counting_only) {
+    abort_request = 1;
+    return;
+  }
+  SavedScreen saved = SaveScreen();
+  OpenFramed(11, 0, 13, 79, settings.color_highlight);
+  WriteAt(12, 10, "[Esc] Abort ALL     [T]his file  or     [C]ontinue");
+  delay(50);
+  for (;;) {
+    uint8_t c = to_upper(uint8_t(read_key()));
+    if (c == 27) {
+      abort_request = 2;
+      break;
+    }
+    if (c == 'T') {
+      abort_request = 1;
+      beep(kToneError);
+      break;
+    }
+    if (c == 'C') {
+      abort_request = 0;
+      break;
+    }
+  }
+  close_window();
+  RestoreScreen(saved);
+}
+
+void TogglePrinterPort() {
+  uint8_t port = uint8_t(settings.printer_port + 1);
+  if (port >= 2) port = 0;
+  settings.printer_port = port;
+  device_name = port != 0 ? "Lpt2" : "Lpt1";
+  settings.printer_device_ref = port != 0 ? 0xE1F0 : 0xE1F5;
+  uint16_t handle;
+  if (pc::int21_open(device_name, 1, &handle)) {
+    printer_handle = handle;
+    pc::int21_close(handle);
+  }
+  CloseInputFile();
+}
+
+void RedirectToFile() {
+  ResetJobState();
+  redirecting = 1;
+  uint8_t saved_single_sheet = settings.single_sheet;
+  settings.single_sheet = 0;
+  SavedScreen saved = SaveScreen();
+  SlotPos cursor = status_slot;
+
+  OpenFramed(0, 0, 4, 79, settings.color_highlight);
+  WriteAt(0, 2, " Enter Filename to Redirect: > to:");
+  cur_attr = settings.color_today;
+  go_to(2, 1);
+  set_cursor();
+  cursor_show();
+  read_line(path_buffer_redirect);
+  cursor_hide();
+
+  bool run = false;
+  uint16_t handle = 0;
+  if (path_buffer_redirect.count != kCancelled && path_buffer_redirect.count != 0) {
+    char* name = path_buffer_redirect.text;
+    name[path_buffer_redirect.count] = 0;
+    run = true;
+    uint8_t attr;
+    if (pc::int21_get_attr(name, &attr)) {
+      cur_attr = settings.color_highlight;
+      WriteAt(3, 9, " File Exist!  Overwrite? (y/n)");
+      for (;;) {
+        uint8_t c = to_upper(uint8_t(read_key()));
+        if (c == 27 || c == 'N') {
+          run = false;
+          break;
+        }
+        if (c == 'Y') break;
+      }
+    }
+    if (run && !pc::int21_create(name, 0, &handle)) {
+      run = false;
+      cur_attr = 0x4E;
+      WriteAt(2, 8,
+              pc::dos_error() == pc::kDosAccessDenied ? "WRITE PROTECT ON / Too many Files"
+                                                      : "WRITE ERROR!  Disk in drive? ");
+      beep(kToneError);
+      delay(90);
+    }
+  }
+  close_window();
+
+  if (run) {
+    printer_handle = handle;
+    RunJob();
+    if (settings.redirect_codes_off != 1) {
+      SendEndCode();
+      FlushControl();
+    }
+    rescan_request = 1;
+    pc::int21_close(handle);
+    CloseInputFile();
+    if (printer_short_write) {
+      // The disk ran full: the file holds only part of the output.
+      cur_attr = 0x40;
+      set_window(1, 1, 3, 78);
+      clear_window();
+      WriteAt(2, 2, " DISK FULL! Redirect file incomplete. Press a key");
+      beep(kToneError);
+      wait_key_or_click();
+    }
+  }
+  redirecting = 0;
+  settings.single_sheet = saved_single_sheet;
+  start_page = 1;
+  page_number = 1;
+  print_now = 0;
+  page_range_print = 0;
+  printer_error = 0;
+  text_write_failed = 0;
+  printer_short_write = 0;
+  RestoreScreen(saved);
+  cur_row = int8_t(cursor.row);
+  cur_col = cursor.col;
+  set_output_pos();
+}
+
+void FormFeedCommand() {
+  uint16_t handle;
+  if (pc::int21_open(device_name, 1, &handle)) {
+    printer_handle = handle;
+    EndTextBlock();
+    SendCode(settings.printer_code_formfeed);
+    FlushControl();
+    pc::int21_close(handle);
+  }
+  SavedScreen saved = SaveScreen();
+  OpenFramed(17, 22, 19, 40, settings.color_normal);
+  WriteAt(18, 24, "Form Feed sent!");
+  beep(kToneDone);
+  delay(90);
+  close_window();
+  RestoreScreen(saved);
+}

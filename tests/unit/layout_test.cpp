@@ -1,0 +1,415 @@
+// The layout engine, byte for byte: one copy of a file through the job's copy
+// step into a captured printer stream. Every expectation is worked out from
+// the formatting rules by hand.
+#include "print/layout.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "files/file_list.h"
+#include "platform/dos_host.h"
+#include "print/print_channel.h"
+#include "print/print_job.h"
+#include "start/main_loop.h"
+#include "start/settings_record.h"
+
+namespace {
+
+std::string captured;
+bool Capture(const uint8_t* bytes, uint32_t count) {
+  captured.append(reinterpret_cast<const char*>(bytes), count);
+  return true;
+}
+
+std::string Blanks(size_t n) { return std::string(n, ' '); }
+std::string Num(int n) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%5d ", n);
+  return b;
+}
+
+class Layout : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char tmpl[] = "/tmp/quil-layout-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    pc::dos_configure("/", {}, dir_);
+  }
+  static void TearDownTestSuite() {
+    std::remove((dir_ + "/IN.TXT").c_str());
+    rmdir(dir_.c_str());
+  }
+
+  void SetUp() override {
+    settings = kDefaultSettings;
+    settings.sound_off = 1;
+    settings.header_off = 1;
+    channel_writer = Capture;
+    captured.clear();
+    counting_only = 0;
+    redirecting = 0;
+    page_range_print = 0;
+    print_now = 0;
+    ResetJobState();
+    layout.last_char = 0;
+  }
+  void TearDown() override { channel_writer = DosChannelWrite; }
+
+  // The stream of one copy of a file holding `text`.
+  std::string Print(const std::string& text) {
+    std::ofstream(dir_ + "/IN.TXT", std::ios::binary) << text;
+    std::strcpy(current_name, "IN.TXT");
+    captured.clear();
+    SendStartCodes();
+    PrintCopy();
+    return captured;
+  }
+
+  void SetPage(uint16_t length, uint16_t skip) {
+    settings.page_length = length;
+    settings.skip_lines = skip;
+    settings.body_lines = uint16_t(length - skip);
+  }
+
+  static std::string dir_;
+};
+std::string Layout::dir_;
+
+// Mode 1 and 66 lines per page with 8 skip lines start with four line ends.
+const std::string kTop4 = "\r\n\r\n\r\n\r\n";
+
+TEST_F(Layout, LineEndsCarriageReturnsAndTheFinalFormFeed) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "\r"},                            // no line, no form feed
+      {"abc", "\r\nabc\r"},                  // two lines counted: no form feed
+      {"abc\n", "\r\nabc\r\n\r\f"},          // every line starts with CR LF
+      {"a\r\nb\r\n", "\r\na\r\nb\r\n\r\f"},  // CR is ignored ...
+      {"a\rb\rc", "\r\nabc\r"},              // ... so CR alone joins the lines
+      {"ab  \t\n", "\r\nab\r\n\r\f"},        // with no left margin trailing blanks go
+      {"a\x1b"
+       "E\x01"
+       "b\n",
+       "\r\na\x1b"
+       "E\x01"
+       "b\r\n\r\f"},  // filter off: all bytes
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(Print(in), out) << in;
+}
+
+TEST_F(Layout, FilterDropsControlCharacters) {
+  settings.filter_on = 1;
+  EXPECT_EQ(Print("a\x1b"
+                  "E\x01"
+                  "b\t\n"),
+            "\r\naEb\r\n\r\f");
+}
+
+TEST_F(Layout, TabsExpandToTheNextStop) {
+  // The file's first line starts at column L (9 blanks), later lines after a
+  // line end (8); after 7 characters a tab gives 9, after 3 it gives 5.
+  EXPECT_EQ(Print("\tA\n\tB\nabcdefg\tC\nabc\tD\n"), "\r\n" + Blanks(9) + "A\r\n" + Blanks(8) +
+                                                         "B\r\nabcdefg" + Blanks(9) + "C\r\nabc" +
+                                                         Blanks(5) + "D\r\n\r\f");
+}
+
+TEST_F(Layout, BlankLineRunsPerMode) {
+  const std::string in = "a\n\n\n\nb\n";  // three empty lines
+  const std::pair<uint8_t, std::string> cases[] = {
+      {0, "\r\na\r\n\r\n\r\n\r\nb\r\n\r\f"},
+      {1, kTop4 + "\r\na\r\n\r\n\r\n\r\nb\r\n\r\f"},
+      {2, kTop4 + "\r\na\r\n\r\nb\r\n\r\f"},
+      {3, kTop4 + "\r\na\r\nb\r\n\r\f"},
+  };
+  for (const auto& [mode, out] : cases) {
+    settings.print_mode = mode;
+    EXPECT_EQ(Print(in), out) << "mode " << int(mode);
+  }
+}
+
+TEST_F(Layout, LongLineWrapsAtTheMargin) {
+  const std::string a81(81, 'A'), a80(80, 'A'), a39(39, 'A');
+  const std::string in = std::string(200, 'A') + "\n";
+  settings.smart_mode = 0;
+  EXPECT_EQ(Print(in), "\r\n" + a81 + "\r\n" + a80 + "\r\n" + a39 + "\r\n\r\f");
+  // Smart mode joins a wrapped line with what follows: its line feed is a blank.
+  settings.smart_mode = 1;
+  EXPECT_EQ(Print(in), "\r\n" + a81 + "\r\n" + a80 + "\r\n" + a39 + " \r\f");
+}
+
+TEST_F(Layout, WordBreaks) {
+  settings.right_margin = 20;
+  settings.smart_mode = 0;
+  // Line 2 holds columns 1 to 20: six a, the break character, then b's past the margin.
+  const std::string b16(16, 'b');
+  struct Case {
+    std::string sep, line2, line3;
+  };
+  const Case cases[] = {
+      {" ", "aaaaaa", b16},   // a blank: the line ends before it, the blank is dropped
+      {"\t", "aaaaaa", b16},  // a tab: dropped with its blanks
+      {",", "aaaaaa,", b16},
+      {".", "aaaaaa.", b16},
+      {"-", "aaaaaa-", b16},
+      {"_", "aaaaaa_", b16},
+      {"{", "aaaaaa{", b16},
+      {"~", "aaaaaa~", b16},
+      {"\xC4", "aaaaaa\xC4", b16},
+      {"\xFF", "aaaaaa\xFF", b16},
+      // no break within the look-back: the line ends at the margin
+      {")", "aaaaaa)" + std::string(13, 'b'), "bbb"},
+      {"0", "aaaaaa0" + std::string(13, 'b'), "bbb"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Print("x\naaaaaa" + c.sep + b16 + "\n"),
+              "\r\nx\r\n" + c.line2 + "\r\n" + c.line3 + "\r\n\r\f")
+        << "break at " << c.sep;
+  }
+}
+
+TEST_F(Layout, NarrowMarginBreaksWithoutLookBack) {
+  // Line numbers with a right margin of 22 leave 16 columns: too few for word
+  // breaks, so the character past the margin starts the next line and none is lost.
+  settings.right_margin = 22;
+  settings.print_line_numbers = 1;
+  settings.smart_mode = 0;
+  EXPECT_EQ(Print("x\nabcdefgh jklmnopqrstu\n"), "\r\n" + Num(1) + "x\r\n" + Num(2) +
+                                                     "abcdefgh jklmnop\r\n" + Num(3) + "qrstu\r\n" +
+                                                     Num(4) + "\r\f");
+}
+
+TEST_F(Layout, WrapAfterAJoinedLine) {
+  // The line feed joined by linefeed strip is the break; the blanks trim skipped
+  // after it print nothing and move nothing.
+  settings.right_margin = 20;
+  settings.linefeed_strip = 1;
+  settings.trim_left_margin = 1;
+  const std::string b20(20, 'b');
+  EXPECT_EQ(Print("aaaa\n  " + b20 + "\n"), "\r\naaaa\r\n" + b20 + "\r\n\r\f");
+}
+
+TEST_F(Layout, WrapLookBackStopsAtTheBlockStart) {
+  settings.right_margin = 20;
+  // The same line, once inside a block and once crossing into the next block:
+  // there the look-back finds no break in the block and the line runs on.
+  const std::string line = "abc defghijklmnopqrstuvwxyz\n";
+  std::string lines1500;
+  for (int i = 0; i < 1500; ++i) lines1500 += "x\n";
+  std::string xs1500;
+  for (int i = 0; i < 1500; ++i) xs1500 += "\r\nx";
+  EXPECT_EQ(Print(lines1500 + line), xs1500 + "\r\nabc\r\ndefghijklmnopqrstuvw\r\nxyz \r\f");
+
+  std::string lines1595, xs1595;
+  for (int i = 0; i < 1595; ++i) {
+    lines1595 += "x\n";
+    xs1595 += "\r\nx";
+  }
+  ASSERT_EQ((lines1595 + "abc defghi").size(), size_t(kInputBlockSize));
+  EXPECT_EQ(Print(lines1595 + line), xs1595 + "\r\nabc defghijklmnopqrstuvwxyz\r\n\r\f");
+}
+
+TEST_F(Layout, FormFeeds) {
+  // Mode 0 ends the page at a form feed; modes 1 to 3 drop it. A form feed among
+  // a block's last three bytes counts as the last character: no final form feed.
+  struct Case {
+    uint8_t mode;
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {0, "a\fbcd\n", "\r\na\r\n\fbcd\r\n\r"},
+      {1, "a\fbcd\n", kTop4 + "\r\nabcd\r\n\r\f"},
+      {1, "ab\n\fcd", kTop4 + "\r\nab\r\ncd\r"},
+      {1, "ab\n\fcde\n", kTop4 + "\r\nab\r\ncde\r\n\r\f"},
+  };
+  for (const Case& c : cases) {
+    settings.print_mode = c.mode;
+    EXPECT_EQ(Print(c.in), c.out) << c.in;
+  }
+}
+
+std::string NumberedLines(int n) {
+  std::string s;
+  char b[16];
+  for (int i = 1; i <= n; ++i) {
+    std::snprintf(b, sizeof b, "L%03d\n", i);
+    s += b;
+  }
+  return s;
+}
+std::string L(int i) {
+  char b[16];
+  std::snprintf(b, sizeof b, "L%03d", i);
+  return b;
+}
+
+TEST_F(Layout, PageLengthsPerMode) {
+  // Mode 1, 66 lines, 8 skip: 56 lines on the first page, 57 on the next, each
+  // page ended by the form-feed code after its last line end.
+  settings.print_mode = 1;
+  std::string expected = kTop4;
+  for (int i = 1; i <= 121; ++i) {
+    expected += "\r\n";
+    if (i == 57 || i == 114) expected += "\f";
+    if (i <= 120) expected += L(i);
+  }
+  EXPECT_EQ(Print(NumberedLines(120)), expected + "\r\f");
+  EXPECT_EQ(page_number, 3);
+
+  // Mode 0: 64 lines, then 65; the page ends leave no byte in the stream.
+  settings.print_mode = 0;
+  page_number = 1;
+  expected.clear();
+  for (int i = 1; i <= 200; ++i) expected += "\r\n" + L(i);
+  EXPECT_EQ(Print(NumberedLines(200)), expected + "\r\n\r\f");
+  EXPECT_EQ(page_number, 4);  // page ends after lines 64, 129 and 194
+}
+
+TEST_F(Layout, ModeZeroPageOfBlankLinesEndsWithTheFormFeedCode) {
+  // The page end after a page without text (the last character is still the
+  // previous page end) sends the form-feed code instead of the invisible mark.
+  SetPage(4, 0);
+  EXPECT_EQ(Print("a\n\n\n\n\n\nb\n"), "\r\na\r\n\r\n\r\n\r\n\r\n\f\r\nb\r\n\r\f");
+}
+
+TEST_F(Layout, LineNumbersAcrossPages) {
+  settings.print_mode = 1;
+  settings.print_line_numbers = 1;
+  SetPage(6, 2);
+  EXPECT_EQ(Print("a\nb\nc\nd\ne\n"), "\r\n" + Num(1) + "a\r\n" + Num(2) + "b\r\n\f" + Num(3) +
+                                          "c\r\n" + Num(4) + "d\r\n" + Num(5) + "e\r\n\f" + Num(6) +
+                                          "\r");
+}
+
+TEST_F(Layout, PageRangeThreeToFive) {
+  settings.print_mode = 1;
+  settings.print_line_numbers = 1;
+  SetPage(5, 1);  // 2 lines on the first page, 3 on every later one
+  page_range_print = 1;
+  print_now = 1;
+  skipping = 1;
+  start_page = 3;
+  last_page = 5;
+  std::string lines;
+  char b[16];
+  for (int i = 1; i <= 2000; ++i) {
+    std::snprintf(b, sizeof b, "L%04d\n", i);
+    lines += b;
+  }
+  auto line = [](int i) {
+    char s[24];
+    std::snprintf(s, sizeof s, "%5d L%04d", i, i);
+    return std::string(s);
+  };
+  // After one line end, the lines of pages 3 to 5 as numbered in a full
+  // printout; nothing of page 6, and the file is not read further.
+  std::string expected = "\r\n";
+  for (int i = 6; i <= 14; ++i) {
+    expected += line(i) + "\r\n";
+    if (i == 8 || i == 11 || i == 14) expected += "\f";
+  }
+  EXPECT_EQ(Print(lines), expected + "\r");
+  EXPECT_EQ(page_number, 6);
+  EXPECT_EQ(range_done, 1);
+}
+
+TEST_F(Layout, PageRangeWithHeaderHeadsTheFirstPrintedSheet) {
+  settings.print_mode = 1;
+  settings.header_off = 0;
+  SetPage(10, 1);  // with the header 2 lines on page 1, 8 on the others, 3 on page 3
+  page_range_print = 1;
+  print_now = 1;
+  skipping = 1;
+  start_page = 3;
+  last_page = 5;
+  const std::string out = Print(NumberedLines(40));
+  constexpr size_t kHeaderBytes = 5 * 80 + 2;  // five 78-column lines and an empty one
+  ASSERT_GT(out.size(), kHeaderBytes);
+  EXPECT_EQ(uint8_t(out[0]), 0xDA);
+  EXPECT_EQ(out.substr(kHeaderBytes - 4, 4), "\r\n\r\n");
+  std::string expected = "\r\n";
+  for (int i = 11; i <= 29; ++i) {
+    expected += L(i) + "\r\n";
+    if (i == 13 || i == 21 || i == 29) expected += "\f";
+  }
+  EXPECT_EQ(out.substr(kHeaderBytes), expected + "\r");
+}
+
+TEST_F(Layout, BodyLinesZeroNeverEndsAPage) {
+  SetPage(66, 66);
+  EXPECT_EQ(Print("a\fbcd\n"), "\r\na\r\nbcd\r\n\r\f");  // mode 0: the form feed ends a line
+  EXPECT_EQ(page_number, 1);
+  settings.print_mode = 1;
+  std::string top;
+  for (int i = 0; i < 33; ++i) top += "\r\n";
+  EXPECT_EQ(Print("a\fbcd\n"), top + "\r\nabcd\r\n\r");  // no line counted: no final form feed
+}
+
+TEST_F(Layout, LinefeedStripSmartAndTrim) {
+  settings.linefeed_strip = 1;
+  EXPECT_EQ(Print("one\ntwo\n\nthree\n"), "\r\none two\r\n\r\nthree \r\f");
+  settings.linefeed_strip = 0;
+  settings.trim_left_margin = 1;
+  EXPECT_EQ(Print("   abc\n  \tdef\n"), "\r\nabc\r\ndef\r\n\r\f");
+}
+
+TEST_F(Layout, MarginsAndBoxCharacters) {
+  settings.left_margin = 5;  // with a left margin trailing blanks stay
+  EXPECT_EQ(Print("ab  \ncd\n"), "\r\n     ab  \r\n     cd\r\n     \r\f");
+  settings.left_margin = 0;
+  settings.use_compress = 1;
+  settings.compress_left_margin = 2;
+  EXPECT_EQ(Print("ab\n"), "\r\n  ab\r\n  \r\f");
+  settings.use_compress = 0;
+  settings.box_chars_mode = 1;
+  EXPECT_EQ(Print("\xC4\xB3\xDA\x80"
+                  "a\n"),
+            "\r\n-|+#a\r\n\r\f");
+}
+
+TEST_F(Layout, BlocksThatExpandBeyondTheTextBuffer) {
+  // 3,200 line feeds with a margin of 50 and line numbers: 58 bytes each. Every
+  // 65th line start ends a page; as no text follows the first page end, the
+  // later ones send the form-feed code.
+  settings.left_margin = 50;
+  settings.print_line_numbers = 1;
+  std::string expected;
+  for (int i = 1; i <= 3201; ++i) {
+    expected += "\r\n";
+    if (i % 65 == 0 && i > 65) expected += "\f";
+    expected += Blanks(50) + Num(i);
+  }
+  EXPECT_EQ(Print(std::string(3200, '\n')), expected + "\r");
+
+  // 3,200 tabs on one line without a right margin: 25,601 blanks.
+  settings.left_margin = 0;
+  settings.print_line_numbers = 0;
+  settings.right_margin = 0;
+  EXPECT_EQ(Print(std::string(3200, '\t')), "\r\n" + Blanks(9 + 3199 * 8) + "\r");
+}
+
+TEST_F(Layout, PreviewCountsPagesPerMode) {
+  counting_only = 1;
+  std::string text, runs;
+  for (int i = 0; i < 120; ++i) text += "text\n";
+  for (int i = 0; i < 40; ++i) runs += "a\n\n\n";
+  struct Case {
+    uint8_t mode;
+    const std::string* in;
+    uint16_t pages;
+  };
+  const Case cases[] = {{0, &text, 2}, {1, &text, 3}, {2, &text, 3}, {3, &text, 3},
+                        {0, &runs, 2}, {1, &runs, 3}, {2, &runs, 2}, {3, &runs, 1}};
+  for (const Case& c : cases) {
+    settings.print_mode = c.mode;
+    page_number = 1;
+    EXPECT_EQ(Print(*c.in), "");
+    EXPECT_EQ(page_number, c.pages) << "mode " << int(c.mode);
+  }
+}
+
+}  // namespace
