@@ -8,10 +8,16 @@
 #include "platform/keyboard_buffer.h"
 
 namespace pc {
+namespace keyboard_detail {
+size_t keys_waiting = 0;
+uint32_t quick_peeks_left = 0;
+}  // namespace keyboard_detail
+
 namespace {
 
 uint16_t ring[keyboard::kBufferKeys];
-size_t head = 0, count = 0;
+size_t head = 0;
+size_t& count = keyboard_detail::keys_waiting;
 std::deque<uint16_t> backlog;
 uint16_t shift_state = 0;
 

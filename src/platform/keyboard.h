@@ -1,6 +1,7 @@
 // The BIOS keyboard: interrupt 16h services over a buffer of 16-bit codes
 // (scan code high byte, character low byte), fed by the front end.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace pc {
@@ -12,6 +13,32 @@ uint16_t int16_read_key();
 // Cheap enough to call for every byte printed: the front end reads the terminal
 // at most every few milliseconds. Loops that wait call int28_idle() as well.
 bool int16_peek_key(uint16_t* code);
+namespace keyboard_detail {
+extern size_t keys_waiting;         // keys in the buffer
+extern uint32_t quick_peeks_left;   // quick peeks before the front end is asked again
+constexpr uint32_t kQuickPeekEvery = 4096;
+}  // namespace keyboard_detail
+
+// int16_peek_key for loops that test after every character (the print
+// engine's Esc check): answers from the buffer, and asks the front end for new
+// input only every kQuickPeekEvery calls, so a test costs a few instructions.
+inline bool int16_peek_key_quick(uint16_t* code) {
+  if (keyboard_detail::keys_waiting == 0 && keyboard_detail::quick_peeks_left != 0) {
+    --keyboard_detail::quick_peeks_left;
+    return false;
+  }
+  keyboard_detail::quick_peeks_left = keyboard_detail::kQuickPeekEvery;
+  return int16_peek_key(code);
+}
+
+// n quick peeks in one: true (and all n spent) when no key waits and none of
+// them would ask the front end, so each would have found nothing.
+inline bool int16_quick_peeks_find_nothing(uint32_t n) {
+  if (keyboard_detail::keys_waiting != 0 || keyboard_detail::quick_peeks_left < n) return false;
+  keyboard_detail::quick_peeks_left -= n;
+  return true;
+}
+
 // Sets the buffer's tail to its head (0040:001C := 0040:001A).
 void bios_flush_keys();
 // The shift-state word at 0040:0017.
