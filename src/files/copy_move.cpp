@@ -21,7 +21,7 @@
 
 uint8_t file_op_copy_or_move = 0;
 uint8_t file_op_delete_all = 0;
-__attribute__((weak)) uint8_t short_write = 0;  // shared with the redirect file
+uint8_t short_write = 0;
 char dest_path[96] = {};
 uint8_t dest_name_at = 0;
 uint8_t dest_drive = 0;
