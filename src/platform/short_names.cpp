@@ -206,7 +206,8 @@ namespace {
 // A listing is trusted only when the directory's last change lies this far before
 // the moment the listing was read: file systems stamp changes coarsely (FAT in
 // 2-second steps), so a change in the same tick would otherwise go unseen.
-constexpr int64_t kRacyNs = 2'000'000'000;
+constexpr int64_t kRacyNs = 2'000'000'000;   // stamps in whole seconds
+constexpr int64_t kRacyFineNs = 50'000'000;  // stamps in nanoseconds, taken at each tick
 constexpr size_t kCachedDirs = 64;
 constexpr size_t kCachedNames = 400'000;  // a few huge directories at most
 
@@ -249,6 +250,14 @@ bool read_names(const std::string& dir, std::vector<std::string>* names, int* er
   return true;
 }
 
+// How long after a directory's change a listing read may have missed another
+// change with the same stamp: a tick or two where stamps carry nanoseconds,
+// two seconds where they are whole seconds.
+int64_t racy_ns(const struct stat& st) {
+  const bool coarse = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+  return coarse ? kRacyNs : kRacyFineNs;
+}
+
 }  // namespace
 
 std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* error) {
@@ -266,7 +275,7 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
   if (it != dirs.end()) {
     CachedDir& c = it->second;
     if (c.dev == st.st_dev && c.ino == st.st_ino && c.mtime_ns == ns_of(st.st_mtim) &&
-        c.ctime_ns == ns_of(st.st_ctim) && c.read_ns - c.mtime_ns > kRacyNs) {
+        c.ctime_ns == ns_of(st.st_ctim) && c.read_ns - c.mtime_ns > racy_ns(st)) {
       c.last_use = ++use_clock;
       return c.listing;
     }
