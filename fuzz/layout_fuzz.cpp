@@ -1,0 +1,77 @@
+// Any settings record and any text through one printed copy: no crash, no
+// hang, the same stream for the same input, and every visible ASCII character
+// of the text reaches the printer in its order (layout only adds margins,
+// numbers, headers and line ends, and drops blanks and blank lines).
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "files/file_list.h"
+#include "platform/dos_host.h"
+#include "print/layout.h"
+#include "print/print_channel.h"
+#include "print/print_job.h"
+#include "start/main_loop.h"
+#include "start/settings_record.h"
+
+namespace {
+
+std::string captured;
+bool Capture(const uint8_t* bytes, uint32_t count) {
+  captured.append(reinterpret_cast<const char*>(bytes), count);
+  return true;
+}
+
+std::string dir;
+
+std::string PrintOnce(const SettingsRecord& record) {
+  settings = record;
+  settings.sound_off = 1;
+  settings.single_sheet = 0;  // a sheet prompt waits for a key
+  channel_writer = Capture;
+  counting_only = 0;
+  redirecting = 0;
+  page_range_print = 0;
+  print_now = 0;
+  ResetJobState();
+  layout = LayoutState{};
+  std::strcpy(current_name, "IN.TXT");
+  captured.clear();
+  SendStartCodes();
+  PrintCopy();
+  return captured;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char tmpl[] = "/tmp/quil-fuzz-layout-XXXXXX";
+  dir = mkdtemp(tmpl);
+  pc::dos_configure("/", {}, dir);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SettingsRecord record = kDefaultSettings;
+  const size_t head = size < sizeof record ? size : sizeof record;
+  std::memcpy(&record, data, head);
+  std::string text(reinterpret_cast<const char*>(data + head), size - head);
+  if (text.size() > 20000) text.resize(20000);
+  std::ofstream(dir + "/IN.TXT", std::ios::binary | std::ios::trunc) << text;
+
+  const std::string first = PrintOnce(record);
+  if (PrintOnce(record) != first) abort();
+
+  size_t at = 0;
+  for (unsigned char c : text) {
+    if (c < 0x21 || c > 0x7E) continue;
+    at = first.find(char(c), at);
+    if (at == std::string::npos) abort();
+    ++at;
+  }
+  return 0;
+}
