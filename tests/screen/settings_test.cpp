@@ -67,7 +67,8 @@ std::string Values(const std::vector<uint8_t>& file, int offset) {
 TEST(SettingsScreen, ShowsItsLabelsKeyLettersAndDefaultValues) {
   Session run;
   OpenSettings(run.script).capture();
-  const Screen& s = run.Go().shots.at(0);
+  const Result r = run.Go();
+  const Screen& s = r.shots.at(0);
   // {row, col, text, column of the highlighted key letter}
   struct Label {
     int row, col;

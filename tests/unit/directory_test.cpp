@@ -154,8 +154,8 @@ TEST(SortEntries, GivesTheExchangeSortOrderAndLeavesItsOffsets) {
       std::vector<std::string> got;
       for (int i = 1; i <= n; ++i) got.push_back(std::string(directory_entry(i), 12));
       ASSERT_EQ(got, expected) << "mode " << int(m.mode) << " length " << m.length;
-      EXPECT_EQ(settings.sort_key_offset, offset);
-      EXPECT_EQ(settings.sort_key_offset_b, offset_b);
+      EXPECT_EQ(+settings.sort_key_offset, offset);
+      EXPECT_EQ(+settings.sort_key_offset_b, offset_b);
       EXPECT_EQ(NameOf(0), "ZZ");
       EXPECT_EQ(NameOf(1 + n), "00");
     }
@@ -183,9 +183,9 @@ TEST(CycleSortMode, GoesAlphaExtensionNoneAlphaWithTheirKeysAndLabels) {
   for (const Step& s : steps) {
     CycleSortMode();
     EXPECT_EQ(settings.sort_mode, s.mode);
-    EXPECT_EQ(settings.sort_key_length, s.length);
-    EXPECT_EQ(settings.sort_key_offset, s.offset);
-    EXPECT_EQ(settings.sort_label_ref, s.mode);
+    EXPECT_EQ(+settings.sort_key_length, s.length);
+    EXPECT_EQ(+settings.sort_key_offset, s.offset);
+    EXPECT_EQ(+settings.sort_label_ref, s.mode);
     std::string shown;
     for (size_t i = 0; i < std::strlen(s.label); ++i)
       shown += char(pc::video_ram[(2 * 80 + 31 + i) * 2]);
@@ -199,8 +199,8 @@ TEST(InitSortLabel, ModeOutOfRangeStartsAlphabeticalKeepingTheKey) {
   settings.sort_key_length = 3;
   InitSortLabel();
   EXPECT_EQ(settings.sort_mode, 0);
-  EXPECT_EQ(settings.sort_label_ref, 0);
-  EXPECT_EQ(settings.sort_key_length, 3);
+  EXPECT_EQ(+settings.sort_label_ref, 0);
+  EXPECT_EQ(+settings.sort_key_length, 3);
 }
 
 TEST(ByteCells, EightCellsBelowAHundredMillionAndShortFormsAbove) {
@@ -348,7 +348,7 @@ TEST_F(ScanTest, DirectoryGroupSortsByEightBytesInExtensionModeToo) {
   settings.sort_key_length = 3;
   settings.sort_key_offset = 10;
   EXPECT_EQ(Scan(), (std::vector<std::string>{"X.ZZZ", "Y.AAA", "B.AAA", "A.ZZZ"}));
-  EXPECT_EQ(settings.sort_key_length, 3);  // restored after the directory sort
+  EXPECT_EQ(+settings.sort_key_length, 3);  // restored after the directory sort
 }
 
 TEST_F(ScanTest, HostNamesAppearAsStableShortNames) {
