@@ -14,8 +14,8 @@ uint16_t int16_read_key();
 // at most every few milliseconds. Loops that wait call int28_idle() as well.
 bool int16_peek_key(uint16_t* code);
 namespace keyboard_detail {
-extern size_t keys_waiting;         // keys in the buffer
-extern uint32_t quick_peeks_left;   // quick peeks before the front end is asked again
+extern size_t keys_waiting;        // keys in the buffer
+extern uint32_t quick_peeks_left;  // quick peeks before the front end is asked again
 constexpr uint32_t kQuickPeekEvery = 4096;
 }  // namespace keyboard_detail
 
