@@ -28,6 +28,11 @@ struct Session {
   int fd = -1;
   std::vector<Event> events;
   size_t next = 0;
+  uint32_t inputs = 0;  // input events taken from the script (delivered or dropped)
+  std::function<void()> on_idle;
+  std::function<bool(const Event&)> filter;
+  uint32_t poll_patience = 0;
+  uint32_t polls = 0;  // since the last idle or pause
   VirtualClock clock;
   bool note_on = false;
   uint16_t note_divisor = 0;
@@ -67,6 +72,15 @@ void Advance(uint32_t hundredths) {
 // sees when the program next waits"); at a poll only eager events go.
 enum class Point { kIdle, kPause, kPoll };
 
+// Counts an input event taken from the script, so that the test knows how far
+// a run got when it hung.
+void CountInput() {
+  ++s.inputs;
+  const uint8_t rec[5] = {'I', uint8_t(s.inputs), uint8_t(s.inputs >> 8), uint8_t(s.inputs >> 16),
+                          uint8_t(s.inputs >> 24)};
+  WriteAll(rec, sizeof(rec));
+}
+
 // Delivers events up to and including the next input event; true when one was
 // delivered.
 bool Step(Point at) {
@@ -82,6 +96,15 @@ bool Step(Point at) {
       case Event::kSetClock:
         s.clock.set(e.year, e.month, e.day, e.hour, e.minute, e.second);
         continue;
+      case Event::kAction:
+        if (e.action) e.action();
+        continue;
+      default:
+        break;
+    }
+    CountInput();
+    if (s.filter && !s.filter(e)) continue;
+    switch (e.kind) {
       case Event::kKey:
         keyboard::push(e.key);
         return true;
@@ -94,6 +117,8 @@ bool Step(Point at) {
       case Event::kMouseRelease:
         mouse::host_release(7, e.row, e.col);
         return true;
+      default:
+        return false;
     }
   }
   return false;
@@ -108,13 +133,23 @@ void Finish() {
 }
 
 void Idle() {
+  s.polls = 0;
+  if (s.on_idle) s.on_idle();
   Advance(kIdleHundredths);
   if (!Step(Point::kIdle) && Dry()) Finish();
 }
 
-void Poll() { Step(Point::kPoll); }
+void Poll() {
+  if (s.poll_patience != 0 && ++s.polls >= s.poll_patience) {
+    s.polls = 0;
+    Step(Point::kPause);
+    return;
+  }
+  Step(Point::kPoll);
+}
 
 void Pause(uint16_t hundredths) {
+  s.polls = 0;
   Advance(hundredths);
   Step(Point::kPause);
 }
@@ -163,6 +198,9 @@ void install(const Config& config, int result_fd) {
   s = Session{};
   s.fd = result_fd;
   s.events = config.events;
+  s.on_idle = config.on_idle;
+  s.filter = config.filter;
+  s.poll_patience = config.poll_patience;
   s.clock.set(config.year, config.month, config.day, config.hour, config.minute, config.second);
 
   video::state = video::State{};
@@ -179,6 +217,15 @@ void install(const Config& config, int result_fd) {
   dos_configure(config.drive_c, config.drives, config.start_dir);
 
   frontend::install({Idle, Idle, Poll, Pause, Now, Speaker, Exit});
+}
+
+void fail(const std::string& why) {
+  WriteScreen();
+  const size_t n = why.size() > 0xFFFF ? 0xFFFF : why.size();
+  const uint8_t rec[3] = {'F', uint8_t(n), uint8_t(n >> 8)};
+  WriteAll(rec, sizeof(rec));
+  WriteAll(why.data(), n);
+  _exit(4);
 }
 
 }  // namespace pc::headless

@@ -4,13 +4,22 @@
 // program in a child process so that its globals start fresh each time.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace pc::headless {
 
 struct Event {
-  enum Kind : uint8_t { kKey, kMouseMove, kMousePress, kMouseRelease, kSetClock, kCapture };
+  enum Kind : uint8_t {
+    kKey,
+    kMouseMove,
+    kMousePress,
+    kMouseRelease,
+    kSetClock,
+    kCapture,
+    kAction
+  };
   Kind kind;
   uint16_t key = 0;          // kKey
   uint8_t row = 0, col = 0;  // mouse events: the text cell
@@ -18,6 +27,7 @@ struct Event {
   bool eager = false;        // delivered at any poll, not only when the program idles
   uint16_t year = 0;         // kSetClock
   uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  std::function<void()> action;  // kAction: run in the program's process (a file vanishes)
 };
 
 struct Config {
@@ -30,6 +40,16 @@ struct Config {
   uint16_t year = 2026;
   uint8_t month = 12, day = 31, hour = 12, minute = 0, second = 0;
   std::vector<Event> events;
+  // Run in the program's process at every idle, before the script moves on: a
+  // probe of the program's state. It may call fail().
+  std::function<void()> on_idle;
+  // Asked, in the program's process, before each input event goes to the
+  // devices; false drops the event and the script moves on to the next.
+  std::function<bool(const Event&)> filter;
+  // A user does not wait for ever: after this many polls with no idle or pause
+  // in between, the next event goes at a poll as if it were eager (a button
+  // released while the program keeps polling it). 0: never.
+  uint32_t poll_patience = 0;
 };
 
 // Delivery: one input event (key, mouse) each time the program idles (int28_idle,
@@ -46,6 +66,11 @@ struct Config {
 //   'N' + divisor (2 bytes LE) + hundredths (2 bytes LE)   a speaker note
 //   'X' + exit code                                   int21_exit was called
 //   'D'                                               the script ran dry
+//   'I' + count (4 bytes LE)                          input events delivered so far
+//   'F' + length (2 bytes LE) + text                  fail() was called
 void install(const Config& config, int result_fd);
+
+// For a probe: writes the screen and the failure, and ends the process with code 4.
+[[noreturn]] void fail(const std::string& why);
 
 }  // namespace pc::headless

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "start/main_loop.h"
@@ -74,6 +75,21 @@ void ParseRecords(std::string& buf, Result& res, bool& final_seen) {
         final_seen = true;
         used = 1;
         break;
+      case 'I':
+        if (left < 5) break;
+        res.inputs = size_t(p[1]) | size_t(p[2]) << 8 | size_t(p[3]) << 16 | size_t(p[4]) << 24;
+        used = 5;
+        break;
+      case 'F': {
+        if (left < 3) break;
+        const size_t n = size_t(p[1]) | size_t(p[2]) << 8;
+        if (left < 3 + n) break;
+        res.failure.assign(reinterpret_cast<const char*>(p + 3), n);
+        if (res.failure.empty()) res.failure = "(no reason given)";
+        final_seen = true;
+        used = 3 + n;
+        break;
+      }
       default:  // not a record: the stream is broken; say so and stop reading it
         res.crashed = true;
         buf.clear();
@@ -233,6 +249,42 @@ Script& Script::capture() {
   return *this;
 }
 
+Script& Script::action(std::function<void()> fn) {
+  pc::headless::Event e{};
+  e.kind = pc::headless::Event::kAction;
+  e.action = std::move(fn);
+  config_.events.push_back(std::move(e));
+  return *this;
+}
+
+Script& Script::eager_action(std::function<void()> fn) {
+  action(std::move(fn));
+  config_.events.back().eager = true;
+  return *this;
+}
+
+Script& Script::event(const pc::headless::Event& e) {
+  config_.events.push_back(e);
+  return *this;
+}
+
+Script& Script::on_idle(std::function<void()> probe) {
+  config_.on_idle = std::move(probe);
+  return *this;
+}
+
+Script& Script::filter(std::function<bool(const pc::headless::Event&)> keep) {
+  config_.filter = std::move(keep);
+  return *this;
+}
+
+Script& Script::patience(uint32_t polls) {
+  config_.poll_patience = polls;
+  return *this;
+}
+
+void fail(const std::string& why) { pc::headless::fail(why); }
+
 static void RunStartup() { startup(); }
 
 Result Script::run(int timeout_ms) const { return run_program(RunStartup, timeout_ms); }
@@ -288,6 +340,7 @@ Result Script::run_program(void (*program)(), int timeout_ms) const {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  res.timed_out = timed_out;
   if (timed_out || WIFSIGNALED(status)) res.crashed = true;
   if (WIFEXITED(status) && !res.quit) res.exit_code = WEXITSTATUS(status);
 

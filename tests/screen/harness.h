@@ -2,7 +2,9 @@
 // child process, driven by a script of keys and clicks; the screens it showed
 // come back for the test to check.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@ struct Result {
   int exit_code = -1;
   bool ran_dry = false;  // the program waited for input after the last event
   bool crashed = false;  // the child died on a signal or timed out
+  bool timed_out = false;
+  std::string failure;  // what a probe reported through scenario::fail()
+  size_t inputs = 0;    // input events the program took (or the filter dropped)
   std::vector<Note> notes;
 };
 
@@ -61,6 +66,20 @@ class Script {
   Script& release(int row, int col);
   Script& move(int row, int col);
   Script& capture();  // the screen when the program next waits for input (not in a pause)
+  // Runs `fn` in the program's process when the script gets there (a file
+  // vanishes between two keys); the eager form runs it at any poll too (in the
+  // middle of a print job).
+  Script& action(std::function<void()> fn);
+  Script& eager_action(std::function<void()> fn);
+  // Any event, as the headless front end takes it.
+  Script& event(const pc::headless::Event& e);
+  // Runs `probe` in the program's process at every idle (see headless.h).
+  Script& on_idle(std::function<void()> probe);
+  // Asked in the program's process before each input event; false drops it.
+  Script& filter(std::function<bool(const pc::headless::Event&)> keep);
+  // After `polls` polls with no idle or pause, the next event goes at a poll
+  // (see headless.h): a user who goes on while the program is busy.
+  Script& patience(uint32_t polls);
   // Runs the whole program from its start-up in a child process; whether the
   // title screen waits for a key is the settings file's business (see
   // write_quiet_settings). Each input event is delivered when the program next
@@ -74,6 +93,9 @@ class Script {
  private:
   pc::headless::Config config_;
 };
+
+// For a probe in the program's process: ends the run with `why` in Result::failure.
+[[noreturn]] void fail(const std::string& why);
 
 // Writes a settings file of the built-in defaults with pause_at_title 0 into dir
 // (so scenarios start on the file list); returns its host path.
