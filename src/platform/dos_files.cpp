@@ -271,9 +271,15 @@ bool same_file(uint16_t a, uint16_t b) {
   Handle* ea = get(a);
   Handle* eb = get(b);
   if (ea == nullptr || eb == nullptr) return fail(kDosInvalidHandle);
-  if (ea->kind != Handle::Kind::kFile || eb->kind != Handle::Kind::kFile) return false;
+  // A path printer writes into a file too: printing that file onto itself counts.
+  auto fd_of = [](const Handle* e) {
+    if (e->kind == Handle::Kind::kFile) return e->fd;
+    return e->kind == Handle::Kind::kPrinter && e->job ? e->job->path_fd() : -1;
+  };
+  const int fa = fd_of(ea), fb = fd_of(eb);
+  if (fa < 0 || fb < 0) return false;
   struct stat sa, sb;
-  if (fstat(ea->fd, &sa) != 0 || fstat(eb->fd, &sb) != 0) return false;
+  if (fstat(fa, &sa) != 0 || fstat(fb, &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 

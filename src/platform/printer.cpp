@@ -31,6 +31,7 @@ namespace {
 constexpr int kCloseWaitMs = 60'000;
 // How often a write blocked on a full pipe looks whether the command is gone.
 constexpr int kPipePollMs = 200;
+int stall_limit_ms = 30'000;
 
 std::vector<pid_t>& abandoned() {
   static std::vector<pid_t> pids;
@@ -73,6 +74,8 @@ void sleep_ms(int ms) {
 
 }  // namespace
 
+void printer_set_stall_limit_ms(int ms) { stall_limit_ms = ms; }
+
 int printer_port_of(const char* dos_path) {
   std::string_view p(dos_path);
   if (p.size() >= 2 && p[1] == ':') p.remove_prefix(2);
@@ -108,7 +111,8 @@ std::unique_ptr<PrinterJob> PrinterJob::open(int port, uint16_t* error) {
       *error = kDosAccessDenied;
       return nullptr;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Left non-blocking: a device or FIFO that takes nothing then counts as a
+    // stall (below) instead of freezing the program.
     job->kind_ = Kind::kPath;
     job->fd_ = fd;
   }
@@ -190,17 +194,26 @@ bool PrinterJob::send(const char* data, size_t n) {
   pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
   bool ok = true, broken = false;
   size_t off = 0;
+  int stalled_ms = 0;  // since the printer last took a byte
   while (off < n) {
     ssize_t w = ::write(fd_, data + off, n - off);
     if (w > 0) {
       off += static_cast<size_t>(w);
+      stalled_ms = 0;
     } else if (w < 0 && errno == EINTR) {
       continue;
     } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p{fd_, POLLOUT, 0};
-      if (poll(&p, 1, kPipePollMs) == 0 && kind_ != Kind::kPath && child_gone()) {
-        ok = false;  // exited while something else still holds the pipe
-        break;
+      if (poll(&p, 1, kPipePollMs) == 0) {
+        if (kind_ != Kind::kPath && child_gone()) {
+          ok = false;  // exited while something else still holds the pipe
+          break;
+        }
+        stalled_ms += kPipePollMs;
+        if (stalled_ms >= stall_limit_ms) {
+          ok = false;  // takes nothing: off line
+          break;
+        }
       }
     } else {
       broken = w < 0 && errno == EPIPE;

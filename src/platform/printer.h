@@ -19,6 +19,10 @@ namespace pc {
 // a directory part as DOS devices are), else 0.
 int printer_port_of(const char* dos_path);
 
+// How long a printer may take no bytes at all before the write fails as an
+// off-line printer's does (milliseconds; 30 s unless set).
+void printer_set_stall_limit_ms(int ms);
+
 class PrinterJob {
  public:
   // Opens port 1 or 2; null with a DOS error code when the port cannot be used
@@ -34,6 +38,9 @@ class PrinterJob {
   // Ends the job: waits for the command to finish. False when any write failed
   // or the command exited with a non-zero status.
   bool close();
+  // The descriptor of a path printer (a file or device), -1 for commands: lets a
+  // job that would print the printer's own file be told apart.
+  int path_fd() const { return kind_ == Kind::kPath ? fd_ : -1; }
 
  private:
   enum class Kind { kLp, kCommand, kPath };

@@ -17,6 +17,7 @@
 
 #include "harness.h"
 #include "platform/keys.h"
+#include "platform/printer.h"
 
 namespace {
 
@@ -109,34 +110,24 @@ TEST(PrinterFault, CommandDiesInTheMiddleOfAJob) {
   }
 }
 
-// DISABLED until the printer port gives up on a stalled command: one that stops
-// reading without exiting holds the program in its write for as long as the
-// command lives (here five minutes), with no Esc and no message.
-// PrinterJob::send (src/platform/printer.cpp) polls the full pipe every 200 ms
-// for the command's exit and has no deadline; a path printer (a FIFO whose
-// reader stalls) has none either. Expected: after a stall of some seconds the
-// write fails and the job ends with the printer message, as an off-line
-// printer does on a PC.
-TEST(PrinterFault, DISABLED_CommandThatStopsReadingGivesUp) {
+// A printer command that stops reading without exiting (here for five
+// minutes): after a stall the write fails and the job ends with the printer
+// message, as an off-line printer does on a PC, instead of freezing the program.
+TEST(PrinterFault, CommandThatStopsReadingGivesUp) {
   Bench t;
   t.root.file("BIG.TXT", lines(1'000'000));
   Script s = t.script();
-  s.env("QUILLPT1=|exec sleep 300");
+  s.env("QUILLPT1=|exec sleep 300").action([] { pc::printer_set_stall_limit_ms(1000); });
   const Result r = s.keys("pp\r").capture().keys("x").capture().run(120'000);
   ASSERT_FALSE(r.crashed);
   ASSERT_EQ(r.shots.size(), 2u);
   EXPECT_EQ(r.shots[0].text(2, 2, 32), kNotReady) << r.shots[0].dump();
 }
 
-// DISABLED until it is decided what printing the printer's own output file
-// should do: QUILLPT1 names a file that is also in the list, and the job that
-// prints it reads what it has just appended, for ever (until Esc or a full
-// disk; here a file size limit of 4 MB ends it with the printer message).
-// The print job reads to the end of the file (src/print/print_job.cpp, the
-// block loop) while the port appends to the same file
-// (src/platform/printer.cpp, a path printer). Expected: the job ends by
-// itself with the file printed once, or is refused with a message.
-TEST(PrinterFault, DISABLED_PrintingThePrintersOwnFileEnds) {
+// QUILLPT1 names a file that is also in the list: printing it would read what
+// the job itself appends, for ever (here a 4 MB file-size limit would end it).
+// The job refuses it instead.
+TEST(PrinterFault, PrintingThePrintersOwnFileEnds) {
   Bench t;
   const std::string out = t.root.file("OUT.PRN", lines(2000));
   Script s = t.script();
