@@ -246,15 +246,10 @@ FileOutcome transfer() {
   // copy cut short must never stand for the whole file.
   for (;;) {
     uint32_t got = 0, put = 0;
-    if (!pc::int21_read(source.handle, transfer_buffer, kTransferSize, &got)) {
-      const uint16_t error = pc::dos_error();
-      abandon_dest();
-      show_write_error(error);
-      return kStopAll;
-    }
-    if (got == 0) break;
-    const bool wrote = pc::int21_write(dest.handle, transfer_buffer, got, &put);
+    const bool wrote =
+        pc::copy_block(source.handle, dest.handle, transfer_buffer, kTransferSize, &got, &put);
     const uint16_t error = wrote ? 0 : pc::dos_error();
+    if (wrote && got == 0) break;
     if (!wrote && !disk_full_error(error)) {
       abandon_dest();
       show_write_error(error);

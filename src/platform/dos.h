@@ -51,6 +51,11 @@ bool int21_close(uint16_t handle);                                    // 3Eh
 // A write of 0 bytes truncates the file at the current position.
 bool int21_read(uint16_t handle, void* buf, uint32_t count, uint32_t* done);
 bool int21_write(uint16_t handle, const void* buf, uint32_t count, uint32_t* done);
+// A block of a file copy: as int21_read of up to `count` bytes from `from` into
+// buf and int21_write of what was read to `to`, done inside the kernel where
+// the host can (then buf is not used). *put < *got means the disk is full.
+bool copy_block(uint16_t from, uint16_t to, void* buf, uint32_t count, uint32_t* got,
+                uint32_t* put);
 // 42h with 64-bit offsets: whence 0 start, 1 current, 2 end.
 bool int21_seek(uint16_t handle, uint8_t whence, int64_t offset, uint64_t* new_pos);
 // 5700h / 5701h: packed DOS time and date of an open file.

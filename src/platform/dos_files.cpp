@@ -223,6 +223,36 @@ bool int21_write(uint16_t handle, const void* buf, uint32_t count, uint32_t* don
   return true;
 }
 
+bool copy_block(uint16_t from, uint16_t to, void* buf, uint32_t count, uint32_t* got,
+                uint32_t* put) {
+  *got = 0;
+  *put = 0;
+  Handle* ef = get(from);
+  Handle* et = get(to);
+  if (ef != nullptr && et != nullptr && ef->kind == Handle::Kind::kFile &&
+      et->kind == Handle::Kind::kFile && count > 0) {
+    ssize_t n;
+    do {
+      n = copy_file_range(ef->fd, nullptr, et->fd, nullptr, count, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n >= 0) {
+      *got = *put = static_cast<uint32_t>(n);
+      return true;
+    }
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
+      *got = count;  // a full disk: nothing of the block fitted
+      return true;
+    }
+    // Kernels and file systems that cannot copy in place: copy through the buffer.
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+      return fail_errno(errno == EBADF ? EACCES : errno);
+    }
+  }
+  if (!int21_read(from, buf, count, got)) return false;
+  if (*got == 0) return true;
+  return int21_write(to, buf, *got, put);
+}
+
 bool int21_seek(uint16_t handle, uint8_t whence, int64_t offset, uint64_t* new_pos) {
   Handle* e = get(handle);
   if (e == nullptr) return fail(kDosInvalidHandle);
