@@ -14,6 +14,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
@@ -92,6 +93,14 @@ struct Search {
   std::shared_ptr<int> dir_fd;
   bool read_only_fs = false;  // on a read-only mount every file is read-only
   uid_t euid = 0;
+  // Large directories: every entry looked at up front, by several threads.
+  struct Looked {
+    bool ok;  // the entry still exists
+    uint8_t attr;
+    int64_t mtime;
+    uint64_t size;  // 0 for anything but a regular file
+  };
+  std::shared_ptr<std::vector<Looked>> looked;
 };
 
 std::shared_ptr<int> open_dir_fd(const std::string& host) {
@@ -126,10 +135,50 @@ bool listed_entry_attr(const Search& s, const std::string& host_name, uint8_t* a
   return true;
 }
 
+// Fills s->looked for the entries of a large directory. The kernel's look-up of
+// each entry is the whole cost of listing one, and the entries are independent.
+constexpr size_t kLookAheadFrom = 2048;  // entries
+void look_ahead(Search* s) {
+  const size_t n = s->listing->entries.size();
+  const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+  if (n < kLookAheadFrom || threads < 2 || *s->dir_fd < 0) return;
+  auto looked = std::make_shared<std::vector<Search::Looked>>(n);
+  auto work = [s, &looked, n, threads](unsigned part) {
+    for (size_t i = part; i < n; i += threads) {
+      const NameEntry& e = s->listing->entries[i];
+      Search::Looked& l = (*looked)[i];
+      l.ok = false;
+      if (!fcb_match(s->pattern, fcb_of_name(e.short_name))) continue;
+      struct stat st;
+      l.ok = listed_entry_attr(*s, e.host, &l.attr, &st);
+      l.mtime = st.st_mtim.tv_sec;
+      l.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, t);
+  work(0);
+  for (auto& t : pool) t.join();
+  s->looked = std::move(looked);
+}
+
 constexpr size_t kMaxSearches = 16;  // searches left unfinished are dropped, oldest first
 std::vector<Search> searches;
 uint32_t next_search_id = 1;
 uint64_t search_clock = 0;
+
+// One found entry into the transfer area; the search moves past it.
+void fill_dta(Search* s, FindData* dta, const std::string& name, uint8_t attr, int64_t mtime,
+              uint64_t size) {
+  dta->attr = attr;
+  dos_stamp(mtime, &dta->time, &dta->date);
+  dta->size64 = size;
+  dta->size = static_cast<uint32_t>(std::min<uint64_t>(size, 0xFFFFFFFFu));
+  // Only the name and its NUL are written; what follows in the field stays.
+  std::memcpy(dta->name, name.c_str(), name.size() + 1);
+  dta->search_id = s->id;
+  ++s->next;
+}
 
 // The next entry of a search that matches, into the transfer area.
 bool search_step(Search* s, FindData* dta) {
@@ -145,20 +194,20 @@ bool search_step(Search* s, FindData* dta) {
       if (!entry_attr(s->next == 0 ? s->dir : s->parent, name, &attr, &st)) continue;
     } else {
       const NameEntry& e = s->listing->entries[s->next - 2];
+      if (s->looked) {
+        const Search::Looked& l = (*s->looked)[s->next - 2];
+        if (!l.ok) continue;  // no match, or gone since the listing was read
+        if ((l.attr & (kAttrHidden | kAttrSystem | kAttrDirectory)) & ~s->attr) continue;
+        fill_dta(s, dta, e.short_name, l.attr, l.mtime, l.size);
+        return true;
+      }
       if (!fcb_match(s->pattern, fcb_of_name(e.short_name))) continue;
       if (!listed_entry_attr(*s, e.host, &attr, &st)) continue;  // gone since the listing was read
       name = e.short_name;
     }
     if ((attr & (kAttrHidden | kAttrSystem | kAttrDirectory)) & ~s->attr) continue;
-    dta->attr = attr;
-    dos_stamp(st.st_mtim.tv_sec, &dta->time, &dta->date);
-    uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
-    dta->size64 = size;
-    dta->size = static_cast<uint32_t>(std::min<uint64_t>(size, 0xFFFFFFFFu));
-    // Only the name and its NUL are written; what follows in the field stays.
-    std::memcpy(dta->name, name.c_str(), name.size() + 1);
-    dta->search_id = s->id;
-    ++s->next;
+    fill_dta(s, dta, name, attr, st.st_mtim.tv_sec,
+             S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0);
     return true;
   }
   return false;
@@ -242,6 +291,7 @@ bool int21_find_first(const char* pattern, uint16_t attr, FindData* dta) {
   s.euid = geteuid();
   struct statvfs vfs;
   s.read_only_fs = *s.dir_fd >= 0 && fstatvfs(*s.dir_fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+  look_ahead(&s);
   if (!search_step(&s, dta)) return fail(kDosNoMoreFiles);
   searches.push_back(std::move(s));
   return true;
