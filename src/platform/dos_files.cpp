@@ -7,6 +7,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "platform/dos.h"
@@ -26,7 +28,16 @@ struct Handle {
   Kind kind = Kind::kFree;
   int fd = -1;
   std::unique_ptr<PrinterJob> job;  // kPrinter; handle 4 opens LPT1 at its first write
+  // Files opened for reading only read ahead in large pieces, so a program that
+  // reads small blocks (the print job's 3,200 bytes) costs few system calls.
+  bool read_ahead = false;
+  std::unique_ptr<char[]> ahead;
+  uint32_t ahead_len = 0, ahead_at = 0;  // bytes held, and the next one to hand out
+  uint32_t ahead_left() const { return ahead_len - ahead_at; }
+  void drop_ahead() { ahead_len = ahead_at = 0; }
 };
+
+constexpr uint32_t kReadAhead = 64 * 1024;  // bytes
 
 Handle* table() {
   static Handle handles[kMaxHandles];
@@ -81,7 +92,24 @@ bool open_host(const std::string& host, int flags, mode_t mode, uint16_t* handle
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   table()[h].kind = Handle::Kind::kFile;
   table()[h].fd = fd;
+  table()[h].read_ahead = (flags & O_ACCMODE) == O_RDONLY;
+  table()[h].drop_ahead();
   *handle = h;
+  return true;
+}
+
+// Plain reads of the host file until count bytes or its end.
+bool read_host(Handle* e, char* p, uint32_t count, uint32_t* done) {
+  while (*done < count) {
+    ssize_t n = ::read(e->fd, p + *done, count - *done);
+    if (n > 0) {
+      *done += static_cast<uint32_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      return fail_errno(errno == EBADF ? EACCES : errno);  // opened for writing only
+    }
+  }
   return true;
 }
 
@@ -171,15 +199,21 @@ bool int21_read(uint16_t handle, void* buf, uint32_t count, uint32_t* done) {
   if (e == nullptr) return fail(kDosInvalidHandle);
   if (e->kind != Handle::Kind::kFile) return true;  // the console and the printer give nothing
   auto* p = static_cast<char*>(buf);
+  if (!e->read_ahead) return read_host(e, p, count, done);
   while (*done < count) {
-    ssize_t n = ::read(e->fd, p + *done, count - *done);
-    if (n > 0) {
-      *done += static_cast<uint32_t>(n);
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      return fail_errno(errno == EBADF ? EACCES : errno);  // opened for writing only
+    if (e->ahead_left() == 0) {
+      if (count - *done >= kReadAhead) return read_host(e, p, count, done);
+      if (!e->ahead) e->ahead = std::make_unique<char[]>(kReadAhead);
+      uint32_t got = 0;
+      e->drop_ahead();
+      if (!read_host(e, e->ahead.get(), kReadAhead, &got)) return false;
+      e->ahead_len = got;
+      if (got == 0) break;
     }
+    const uint32_t n = std::min(count - *done, e->ahead_left());
+    std::memcpy(p + *done, e->ahead.get() + e->ahead_at, n);
+    e->ahead_at += n;
+    *done += n;
   }
   return true;
 }
@@ -230,7 +264,7 @@ bool copy_block(uint16_t from, uint16_t to, void* buf, uint32_t count, uint32_t*
   Handle* ef = get(from);
   Handle* et = get(to);
   if (ef != nullptr && et != nullptr && ef->kind == Handle::Kind::kFile &&
-      et->kind == Handle::Kind::kFile && count > 0) {
+      et->kind == Handle::Kind::kFile && count > 0 && ef->ahead_left() == 0) {
     ssize_t n;
     do {
       n = copy_file_range(ef->fd, nullptr, et->fd, nullptr, count, 0);
@@ -262,6 +296,9 @@ bool int21_seek(uint16_t handle, uint8_t whence, int64_t offset, uint64_t* new_p
     return true;
   }
   static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  // The host position runs ahead of the program's by what is read ahead.
+  if (whence == 1) offset -= e->ahead_left();
+  e->drop_ahead();
   off_t pos = lseek(e->fd, static_cast<off_t>(offset), kWhence[whence]);
   if (pos < 0) return fail(kDosInvalidFunction);
   *new_pos = static_cast<uint64_t>(pos);

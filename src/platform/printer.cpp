@@ -29,6 +29,7 @@ namespace {
 // How long a closing job may take to finish before the program stops waiting
 // (the command then runs on; it is reaped later).
 constexpr int kCloseWaitMs = 60'000;
+constexpr int kFailedCloseWaitMs = 1'000;
 // How often a write blocked on a full pipe looks whether the command is gone.
 constexpr int kPipePollMs = 200;
 int stall_limit_ms = 30'000;
@@ -257,7 +258,9 @@ bool PrinterJob::close() {
   if (pid_ < 0) return !failed_;
   // The end of input ends the job; wait for the command, a little longer each time.
   for (int waited = 0, step = 1; !child_gone(); waited += step, step = step < 20 ? step * 2 : 20) {
-    if (waited >= kCloseWaitMs) {
+    // A job that already failed (a command that stopped reading) is not waited
+    // for long: the user is told at once; the command is reaped later.
+    if (waited >= (failed_ ? kFailedCloseWaitMs : kCloseWaitMs)) {
       abandoned().push_back(pid_);
       return false;
     }

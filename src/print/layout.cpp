@@ -276,16 +276,24 @@ void LineStart() {
   if (!range_done) {  // after a page range's last page nothing more is printed
     PutBlanks(L);
     if (settings.print_line_numbers == 1) {
-      // Five columns, leading zeros as blanks, and a blank.
-      char digits[6];
-      uint16_t v = st.line_number;
-      for (int i = 4; i >= 0; --i) {
-        digits[i] = char('0' + v % 10);
-        v = uint16_t(v / 10);
+      // Five columns, leading zeros as blanks, and a blank. Numbers mostly go up
+      // by one, so the last one's digits are counted on instead of divided out.
+      static uint16_t shown = 0;
+      static char digits[6] = {' ', ' ', ' ', ' ', '0', ' '};
+      const uint16_t v = st.line_number;
+      if (v == uint16_t(shown + 1) && v != 0) {
+        int i = 4;
+        while (digits[i] == '9') digits[i--] = '0';
+        digits[i] = digits[i] == ' ' ? '1' : char(digits[i] + 1);
+      } else {
+        uint16_t n = v;
+        for (int i = 4; i >= 0; --i) {
+          digits[i] = char('0' + n % 10);
+          n = uint16_t(n / 10);
+        }
+        for (int i = 0; i < 5 && digits[i] == '0'; ++i) digits[i] = ' ';
       }
-      digits[5] = ' ';
-      int i = 0;
-      for (; i < 5 && digits[i] == '0'; ++i) digits[i] = ' ';
+      shown = v;
       for (char d : digits) PutByte(uint8_t(d));
       ++st.line_number;
     }

@@ -238,7 +238,7 @@ TEST(FileFault, VanishesBeforeThePrintJob) {
 // the file's first ones, and the list comes back.
 TEST(FileFault, ShrinksWhilePrinted) {
   Bench full, cut;
-  const std::string text = lines(200'000);
+  const std::string text = lines(2'000'000);
   full.root.file("A.TXT", text);
   const std::string a = cut.root.file("A.TXT", text);
   ASSERT_FALSE(full.script().keys("pp\r").run().crashed);
@@ -252,7 +252,7 @@ TEST(FileFault, ShrinksWhilePrinted) {
   ASSERT_EQ(r.shots.size(), 1u);
   EXPECT_TRUE(home_screen(r.shots[0])) << r.shots[0].dump();
   const std::string all = full.printed(), part = cut.printed();
-  ASSERT_GT(all.size(), 200'000u);
+  ASSERT_GT(all.size(), 2'000'000u);
   EXPECT_LT(part.size(), all.size() / 2);
   const size_t first = part.size() < 3000 ? part.size() : 3000;
   EXPECT_GT(part.size(), 0u);
