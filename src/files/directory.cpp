@@ -43,12 +43,12 @@ int failures_in_a_row;
 bool sorting_directories;
 
 void DrawSortLabelFrame() {
-  Saved saved = save_screen_state();
+  SavedScreen saved = SaveScreen();
   set_window(1, 29, 3, 51);
   cur_attr = settings.color_normal;
   clear_window();
   draw_frame();
-  restore_screen_state(saved);
+  RestoreScreen(saved);
 }
 
 void WriteSortLabel() {
@@ -342,7 +342,7 @@ void ShowListTruncated() {
   std::strcat(text, found);
   std::strcat(text, " entries here are listed.  Press a key");
 
-  Saved saved = save_screen_state();
+  SavedScreen saved = SaveScreen();
   set_window(10, 6, 12, 73);
   cur_attr = settings.color_highlight;
   if (open_window()) {
@@ -354,7 +354,7 @@ void ShowListTruncated() {
     wait_release();
     close_window();
   }
-  restore_screen_state(saved);
+  RestoreScreen(saved);
 }
 
 void format_byte_cells(uint64_t bytes, bool capped, char out[8]) {

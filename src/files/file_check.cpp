@@ -83,7 +83,7 @@ void query_entry_kind() {
 }
 
 void DrawInfoLine() {
-  Saved s = save_screen_state();
+  SavedScreen s = SaveScreen();
   const uint8_t fail_attr = cur_attr;
   ReadSlotName();
   uint8_t attr = 0;
@@ -93,7 +93,7 @@ void DrawInfoLine() {
   } else if (attr == pc::kAttrDirectory) {
     Blank65(kAttrDirectoryLine);
     put_text(1, 2, kAttrDirectoryLine, "DIRECTORY \xBA");
-    restore_screen_state(s);
+    RestoreScreen(s);
     return;
   } else if (pc::int21_open(current_name, 0, &handle)) {
     uint64_t size = 0;
@@ -112,16 +112,16 @@ void DrawInfoLine() {
     format_screen_date_time(when);
     put_text(1, 41, a, when);
     pc::int21_close(handle);
-    restore_screen_state(s);
+    RestoreScreen(s);
     return;
   }
   Blank65(fail_attr);
   put_text(1, 2, fail_attr, kNotText);
-  restore_screen_state(s);
+  RestoreScreen(s);
 }
 
 void ShowNotTextFile() {
-  Saved s = save_screen_state();
+  SavedScreen s = SaveScreen();
   set_window(7, 20, 11, 53);
   cur_attr = settings.color_highlight;
   bool saved = open_window();
@@ -131,5 +131,5 @@ void ShowNotTextFile() {
   beep(kToneError);
   delay(90);
   if (saved) close_window();
-  restore_screen_state(s);
+  RestoreScreen(s);
 }

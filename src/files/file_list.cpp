@@ -275,11 +275,11 @@ void CursorEnd() {
 void PageDown() {
   if (next_shown < 112) return;
   clear_area(1, 0, 23, 79, settings.color_normal);
-  Saved s = save_screen_state();
+  SavedScreen s = SaveScreen();
   set_window(0, 0, 2, 79);
   cur_attr = settings.color_normal;
   draw_frame();
-  restore_screen_state(s);
+  RestoreScreen(s);
   DrawPathLine();
   SetCursor(kListTop, kFirstSlotCol);
   page_full = 0;

@@ -120,7 +120,7 @@ void DrawMargins() {
   uint8_t attr = compress ? settings.color_highlight : settings.color_normal;
   uint16_t left = compress ? settings.compress_left_margin : settings.left_margin;
   uint16_t right = compress ? settings.compress_right_margin : settings.right_margin;
-  Saved s = save_screen_state();
+  SavedScreen s = SaveScreen();
   cur_attr = attr;
   go_to(3, 3);
   num_digits = 2;
@@ -130,18 +130,18 @@ void DrawMargins() {
   num_digits = 5;
   zero_pad = 0;
   write_number2(right);
-  restore_screen_state(s);
+  RestoreScreen(s);
 }
 
 void DrawMenuBar() {
   clear_area(3, 0, 3, 79, settings.color_normal);
-  Saved s = save_screen_state();
+  SavedScreen s = SaveScreen();
   set_window(2, 0, 24, 79);
   cur_attr = settings.color_normal;
   transparent_spaces = 0;
   go_to(2, 0);
   write_text(HeaderBoxText());
-  restore_screen_state(s);
+  RestoreScreen(s);
   put_text(2, 3, settings.color_today, ":Margins:");
   DrawMargins();
   put_cell(0, 38, settings.color_normal, 0xCB);
@@ -164,7 +164,7 @@ void DrawStatusLine() {
     put_text(24, 9, settings.color_highlight, kModes[settings.print_mode]);
   put_text(24, 22, settings.color_highlight, settings.header_off == 0 ? " ON  " : " OFF ");
   // Each toggle draws its own indicator; flipping twice keeps the setting.
-  Saved s = save_screen_state();
+  SavedScreen s = SaveScreen();
   ToggleCursorFlash();
   ToggleCursorFlash();
   ToggleSound();
@@ -173,7 +173,7 @@ void DrawStatusLine() {
   ToggleAutoMark();
   ToggleBoxGraphics();
   ToggleBoxGraphics();
-  restore_screen_state(s);
+  RestoreScreen(s);
   DrawIndicator(76, '#', settings.print_line_numbers != 0);
   DrawIndicator(78, 0x15, settings.filter_on != 0);
 }
@@ -211,7 +211,7 @@ void DrawTitle() {
 // A framed notice in color_normal for 90 hundredths of a second.
 void TimedBox(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, int row, int col,
               const char* text, bool notice_beep) {
-  Saved s = save_screen_state();
+  SavedScreen s = SaveScreen();
   set_window(top, left, bottom, right);
   cur_attr = settings.color_normal;
   bool saved = open_window();
@@ -220,7 +220,7 @@ void TimedBox(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, int row,
   if (notice_beep) beep(kToneDone);
   delay(90);
   if (saved) close_window();
-  restore_screen_state(s);
+  RestoreScreen(s);
 }
 
 void Space(bool from_mouse) {
@@ -228,10 +228,10 @@ void Space(bool from_mouse) {
   if (settings.auto_mark_advance != 0) {
     CursorDown();
     if (from_mouse) {
-      Saved s = save_screen_state();
+      SavedScreen s = SaveScreen();
       mouse_pos_from_cursor();
       mouse_set_pos();
-      restore_screen_state(s);
+      RestoreScreen(s);
       pc::int28_idle();  // the button stays down: let its release come in
     }
   } else {
@@ -487,11 +487,11 @@ int HandleKey(uint16_t key) {
 // The pointer's place when the loop hands over, for the main loop to put it back.
 uint16_t Leave(int code) {
   if (mouse_present) {
-    Saved s = save_screen_state();
+    SavedScreen s = SaveScreen();
     mouse_read();
     saved_mouse_x = mouse_x;
     saved_mouse_y = mouse_y;
-    restore_screen_state(s);
+    RestoreScreen(s);
   }
   return uint16_t(code);
 }
@@ -507,10 +507,10 @@ uint16_t FileListInput() {
       PaintSlot(settings.color_cursor);
     DrawTitle();
     if (info_line_on) {
-      Saved s = save_screen_state();
+      SavedScreen s = SaveScreen();
       cur_attr = settings.color_cursor;
       DrawInfoLine();
-      restore_screen_state(s);
+      RestoreScreen(s);
       DrawFreeSpace();
     }
     put_cell(1, 38, settings.color_normal, 0xBA);
@@ -518,16 +518,16 @@ uint16_t FileListInput() {
 
     int result = kLoop;
     if (mouse_present) {
-      Saved s = save_screen_state();
+      SavedScreen s = SaveScreen();
       mouse_read();
-      restore_screen_state(s);
+      RestoreScreen(s);
     }
     if (mouse_present && buttons_down) {
       result = HandleMouse();
     } else {
-      Saved s = save_screen_state();
+      SavedScreen s = SaveScreen();
       uint16_t key = wait_key_or_click();
-      restore_screen_state(s);
+      RestoreScreen(s);
       result = key != 0 ? HandleKey(key) : (buttons_down ? HandleMouse() : kLoop);
     }
     if (result != kLoop) return Leave(result);

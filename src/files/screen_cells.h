@@ -5,25 +5,9 @@
 #include <cstdint>
 
 #include "platform/video.h"
+#include "screen/popup.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
-
-struct Saved {
-  int8_t row;
-  uint8_t col, attr, top, left, bottom, right, transparent;
-};
-
-inline Saved save_screen_state() {
-  return Saved{cur_row,  cur_col,    cur_attr,  win_top,
-               win_left, win_bottom, win_right, transparent_spaces};
-}
-
-inline void restore_screen_state(const Saved& s) {
-  set_window(s.top, s.left, s.bottom, s.right);
-  cur_attr = s.attr;
-  transparent_spaces = s.transparent;
-  go_to(s.row, s.col);
-}
 
 inline bool on_screen(int row, int col) {
   return row >= 0 && row < pc::kScreenRows && col >= 0 && col < pc::kScreenCols;
@@ -40,11 +24,11 @@ inline uint8_t cell_attr(int row, int col) {
 // Writes n bytes as they are (01h and 0Dh included) from (row, col) in attr.
 // The screen state is left as it was.
 inline void put_bytes(int row, int col, uint8_t attr, const char* bytes, int n) {
-  Saved s = save_screen_state();
+  SavedScreen s = SaveScreen();
   go_to(row, col);
   cur_attr = attr;
   for (int i = 0; i < n && col + i < pc::kScreenCols; ++i) put_char(uint8_t(bytes[i]));
-  restore_screen_state(s);
+  RestoreScreen(s);
 }
 
 inline void put_text(int row, int col, uint8_t attr, const char* text) {
@@ -60,20 +44,20 @@ inline void put_cell(int row, int col, uint8_t attr, uint8_t ch) {
 
 // Gives `count` cells from (row, col) the attribute attr, keeping their characters.
 inline void paint_cells(int row, int col, int count, uint8_t attr) {
-  Saved s = save_screen_state();
+  SavedScreen s = SaveScreen();
   go_to(row, col);
   cur_attr = attr;
   for (int i = 0; i < count && col + i < pc::kScreenCols; ++i) put_char(cell_char(row, col + i));
-  restore_screen_state(s);
+  RestoreScreen(s);
 }
 
 // Blanks the rectangle in attr through the BIOS, the screen state kept.
 inline void clear_area(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
-  Saved s = save_screen_state();
+  SavedScreen s = SaveScreen();
   set_window(top, left, bottom, right);
   cur_attr = attr;
   clear_window();
-  restore_screen_state(s);
+  RestoreScreen(s);
 }
 
 // value in decimal, NUL-ended.

@@ -94,7 +94,7 @@ void HelpMenu() {
 }
 
 void KeyHelpScreen() {
-  const SavedScreenState s = SaveScreenState();
+  const SavedScreen s = SaveScreen();
   mouse_hide();
   const KeyScreenText& t = help_kind == kHelpMouse      ? kMouseScreen
                            : help_kind == kHelpCtrlKeys ? kCtrlKeyScreen
@@ -123,7 +123,7 @@ void KeyHelpScreen() {
 }
 
 void HelpScreen() {
-  const SavedScreenState s = SaveScreenState();
+  const SavedScreen s = SaveScreen();
   mouse_hide();
   const uint8_t normal = settings.color_normal, high = settings.color_highlight;
   set_window(0, 0, 24, 79);

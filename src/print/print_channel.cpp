@@ -8,6 +8,7 @@
 #include "print/print_job.h"
 #include "screen/input.h"
 #include "screen/line_entry.h"
+#include "screen/popup.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
 #include "start/main_loop.h"
@@ -50,32 +51,6 @@ constexpr uint16_t kKeyEscape = 0x011B;
 bool Write(const uint8_t* bytes, uint32_t count) {
   if (count == 0) return true;  // nothing to send: a pipe starts no job for it
   return channel_writer(bytes, count);
-}
-
-// Screen state that every pop-up of the channel puts back.
-struct SavedScreen {
-  int8_t row;
-  uint8_t col, attr, top, left, bottom, right;
-};
-SavedScreen SaveScreen() {
-  return {cur_row, cur_col, cur_attr, win_top, win_left, win_bottom, win_right};
-}
-void RestoreScreen(const SavedScreen& s) {
-  set_window(s.top, s.left, s.bottom, s.right);
-  cur_attr = s.attr;
-  go_to(s.row, s.col);
-}
-
-void OpenFramed(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
-  set_window(top, left, bottom, right);
-  cur_attr = attr;
-  open_window();
-  draw_frame();
-}
-
-void WriteAt(int row, int col, const char* text) {
-  go_to(row, col);
-  write_text(text);
 }
 
 void WriteNumber5(int row, int col, uint16_t value) {

@@ -14,6 +14,7 @@
 #include "print/print_channel.h"
 #include "screen/input.h"
 #include "screen/line_entry.h"
+#include "screen/popup.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
 #include "start/main_loop.h"
@@ -35,31 +36,6 @@ namespace {
 
 InputBuffer<65> typed_name;  // a name typed at the confirmation pop-up
 bool job_cancelled = false;  // Esc at the confirmation or the page range
-
-struct SavedScreen {
-  int8_t row;
-  uint8_t col, attr, top, left, bottom, right;
-};
-SavedScreen SaveScreen() {
-  return {cur_row, cur_col, cur_attr, win_top, win_left, win_bottom, win_right};
-}
-void RestoreScreen(const SavedScreen& s) {
-  set_window(s.top, s.left, s.bottom, s.right);
-  cur_attr = s.attr;
-  go_to(s.row, s.col);
-}
-
-void OpenFramed(int top, int left, int bottom, int right, uint8_t attr) {
-  set_window(uint8_t(top), uint8_t(left), uint8_t(bottom), uint8_t(right));
-  cur_attr = attr;
-  open_window();
-  draw_frame();
-}
-
-void WriteAt(int row, int col, const char* text) {
-  go_to(row, col);
-  write_text(text);
-}
 
 // A name as it is, with no mark-up: names may hold any byte.
 void WriteName(int row, int col, const char* name) {

@@ -10,6 +10,7 @@
 #include "print/print_job.h"
 #include "screen/input.h"
 #include "screen/line_entry.h"
+#include "screen/popup.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
 #include "settings/settings_screen.h"
@@ -25,24 +26,6 @@ constexpr uint8_t kItemCount = 9;  // items 0 to 8, one every second row from ro
 constexpr uint8_t kModeRow = 12;   // item 3: the print mode fields
 constexpr uint8_t kCodeRow = 5;    // the code-option indicators
 constexpr uint16_t kKeyAltP = 0x1900;
-
-struct SavedScreen {
-  int8_t row;
-  uint8_t col, attr, top, left, bottom, right;
-};
-SavedScreen SaveScreen() {
-  return {cur_row, cur_col, cur_attr, win_top, win_left, win_bottom, win_right};
-}
-void RestoreScreen(const SavedScreen& s) {
-  set_window(s.top, s.left, s.bottom, s.right);
-  cur_attr = s.attr;
-  go_to(s.row, s.col);
-}
-
-void WriteAt(int row, int col, const char* text) {
-  go_to(row, col);
-  write_text(text);
-}
 
 // n digits of value at the current position, leading zeros as blanks.
 void WriteDigits(uint16_t value, int n) {

@@ -97,7 +97,7 @@ void MoveCursor(int dr, int dc) {
 }  // namespace
 
 void ColourScreen() {
-  const SavedScreenState s = SaveScreenState();
+  const SavedScreen s = SaveScreen();
   refresh_request = 1;  // the whole file screen is rebuilt in the new colours
   mouse_hide();         // the screen takes no clicks; the pointer would hide a colour
   set_window(0, 0, 24, 79);
@@ -143,7 +143,7 @@ void EditBoxChars() {
   // The characters that slots 1 to 11 stand for.
   static const uint8_t kIbmChars[11] = {0xDA, 0xBF, 0xC0, 0xD9, 0xC5, 0xB3,
                                         0xC4, 0xC3, 0xB4, 0xC2, 0xC1};
-  const SavedScreenState s = SaveScreenState();
+  const SavedScreen s = SaveScreen();
   const uint8_t attr = settings.color_normal;
   set_window(12, 5, 17, 50);
   cur_attr = attr;

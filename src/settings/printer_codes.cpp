@@ -124,7 +124,7 @@ void EditPrinterCode(uint8_t* code) {
   const int t = line.edit_top;
   const uint8_t attr = settings.color_highlight;
 
-  const SavedScreenState s = SaveScreenState();
+  const SavedScreen s = SaveScreen();
   set_window(uint8_t(t), 3, uint8_t(t + 6), 69);
   cur_attr = attr;
   open_window();
@@ -185,7 +185,7 @@ void EditPrinterCode(uint8_t* code) {
 }
 
 void PrinterCodesEditor() {
-  const SavedScreenState s = SaveScreenState();
+  const SavedScreen s = SaveScreen();
   set_window(6, 0, 19, 79);
   cur_attr = settings.color_normal;
   open_window();
@@ -254,7 +254,7 @@ void PrinterTable() {
       " G. Tandy DMP 130A     IBM mode\r"
       " H. Toshiba 321\r"
       " I. Citizen MSP 20/40/50";
-  const SavedScreenState s = SaveScreenState();
+  const SavedScreen s = SaveScreen();
   set_window(0, 0, 24, 79);
   cur_attr = settings.color_normal;
   open_window();

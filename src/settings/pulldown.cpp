@@ -10,14 +10,8 @@
 #include "start/main_loop.h"
 #include "start/settings_record.h"
 
-SavedScreenState SaveScreenState() {
-  return {cur_row, cur_col, cur_attr, win_top, win_left, win_bottom, win_right};
-}
-
-void RestoreScreenState(const SavedScreenState& s) {
-  set_window(s.top, s.left, s.bottom, s.right);
-  cur_attr = s.attr;
-  go_to(s.row, s.col);
+void RestoreScreenState(const SavedScreen& s) {
+  RestoreScreen(s);
   set_cursor();
 }
 

@@ -4,16 +4,10 @@
 #pragma once
 #include <cstdint>
 
-// The output position, the current attribute and the window, as a screen found them.
-struct SavedScreenState {
-  int8_t row;
-  uint8_t col;
-  uint8_t attr;
-  uint8_t top, left, bottom, right;
-};
-SavedScreenState SaveScreenState();
-// Puts the output position (and the hardware cursor), the attribute and the window back.
-void RestoreScreenState(const SavedScreenState& s);
+#include "screen/popup.h"
+
+// RestoreScreen, and the hardware cursor back on the output position.
+void RestoreScreenState(const SavedScreen& s);
 
 // Writes a mark-up text at (row, col) in attr, with col as the new-line edge.
 void WriteAt(int row, int col, uint8_t attr, const char* text);

@@ -46,7 +46,7 @@ constexpr Label kLabels[] = {
 
 // The caution box of the copy date, shown once when the option is switched on.
 void ShowCopyDateCaution() {
-  const SavedScreenState s = SaveScreenState();
+  const SavedScreen s = SaveScreen();
   set_window(20, 20, 22, 67);
   cur_attr = settings.color_cursor;
   open_window();
@@ -189,7 +189,7 @@ void SetMenu() {
 }
 
 void SettingsScreen() {
-  const SavedScreenState saved = SaveScreenState();
+  const SavedScreen saved = SaveScreen();
   mouse_hide();
   set_window(7, 1, 18, 72);
   cur_attr = bar_attr;
@@ -236,7 +236,7 @@ void ToggleHeader() {
   Flip(settings.header_off);
   if (menu_choice == kMenuSet) return;
   // The header field of the print menu.
-  const SavedScreenState s = SaveScreenState();
+  const SavedScreen s = SaveScreen();
   WriteAt(10, 54, bar_attr, settings.header_off != 0 ? kOff : kOn);
   RestoreScreenState(s);
 }
@@ -249,7 +249,7 @@ void ToggleCopyDate() { settings.copy_new_date = settings.copy_new_date != 0 ? 0
 
 void ToggleBoxGraphics() {
   Flip(settings.box_chars_mode);
-  const SavedScreenState s = SaveScreenState();
+  const SavedScreen s = SaveScreen();
   WriteAt(24, 43, settings.color_highlight,
           settings.box_chars_mode == 1 ? "User Defined Box Graphics\xBA"
                                        : "IBM Box Graphics         \xBA");
@@ -258,7 +258,7 @@ void ToggleBoxGraphics() {
 
 void ToggleAutoMark() {
   Flip(settings.auto_mark_advance);
-  const SavedScreenState s = SaveScreenState();
+  const SavedScreen s = SaveScreen();
   mouse_hide();
   PutAt(24, 74, settings.auto_mark_advance == 1 ? settings.color_cursor : settings.color_highlight,
         0x11);
@@ -268,7 +268,7 @@ void ToggleAutoMark() {
 
 void ToggleSound() {
   Flip(settings.sound_off);
-  const SavedScreenState s = SaveScreenState();
+  const SavedScreen s = SaveScreen();
   mouse_hide();
   PutAt(24, 72, settings.sound_off == 1 ? settings.color_highlight : settings.color_cursor, 0x0E);
   mouse_show();
@@ -278,7 +278,7 @@ void ToggleSound() {
 void ToggleHeaderQuietly() { Flip(settings.header_off); }
 
 void StartExitOptions() {
-  const SavedScreenState s = SaveScreenState();
+  const SavedScreen s = SaveScreen();
   set_window(7, 7, 18, 73);
   cur_attr = settings.color_highlight;
   open_window();

@@ -58,7 +58,7 @@ void WriteTwo(int row, int col, uint8_t attr, uint8_t n, bool zeros) {
 }  // namespace
 
 void show_info_screen() {
-  const SavedScreenState s = SaveScreenState();
+  const SavedScreen s = SaveScreen();
   const uint8_t attr = settings.color_highlight;
   set_window(7, 7, 18, 73);
   cur_attr = attr;
