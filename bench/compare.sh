@@ -17,6 +17,7 @@ if [[ -z "$build" ]]; then
     -DQUIL_WERROR=OFF >/dev/null
   cmake --build "$build" -j "$(nproc)" >/dev/null
 fi
+build=$(realpath "$build")
 bin=$build/quillmate
 [[ -x "$bin" && -x "$build/bench/quil_bench" ]] || { echo "no binaries in $build" >&2; exit 1; }
 log=$(mktemp -d)
