@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -51,6 +52,7 @@ std::string PrintOnce(const SettingsRecord& record) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char tmpl[] = "/tmp/quil-fuzz-layout-XXXXXX";
   dir = mkdtemp(tmpl);
+  atexit([] { std::filesystem::remove_all(dir); });
   pc::dos_configure("/", {}, dir);
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -27,6 +28,7 @@ std::string dir;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char tmpl[] = "/tmp/quil-fuzz-settings-XXXXXX";
   dir = mkdtemp(tmpl);
+  atexit([] { std::filesystem::remove_all(dir); });
   for (const char* name : {"README", "A.TXT", "B.C", "LONGNAME.DOC", "Z.BAT"})
     std::ofstream(dir + "/" + name) << "text\n";
   mkdir((dir + "/SUB").c_str(), 0755);
