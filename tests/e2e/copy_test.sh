@@ -2,97 +2,51 @@
 # The real binary in tmux at 80 x 25: two marked files are copied into a
 # subdirectory through the File menu, and the copies are checked on disk.
 # Exit 0 pass, 77 skip, anything else fail.
-set -euo pipefail
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_tmux
+need_binary
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 77
-fi
-
-here=$(cd "$(dirname "$0")/../.." && pwd)
-bin=${QUIL_BINARY:-}
-if [[ -z "$bin" ]]; then
-  for candidate in "$here/build/test/quillmate" "$here/build/release/quillmate" \
-                   $(ls -t "$here"/build*/quillmate 2>/dev/null); do
-    if [[ -x "$candidate" ]]; then bin=$candidate; break; fi
-  done
-fi
-if [[ -z "$bin" || ! -x "$bin" ]]; then
-  echo "FAIL: no quillmate binary (build it, or set QUIL_BINARY)"
-  exit 1
-fi
-
-# A work directory whose name is already an 8.3 name, so it can be typed as is.
-work=""
+# A directory whose name is already an 8.3 name, so it can be typed as is.
+dir=""
 for _ in 1 2 3 4 5 6 7 8; do
-  name="qm$(printf '%06d' $(( (RANDOM * 32768 + RANDOM) % 1000000 )))"
-  if mkdir "/tmp/$name" 2>/dev/null; then work="/tmp/$name"; break; fi
+  name="QM$(printf '%06d' $(((RANDOM * 32768 + RANDOM) % 1000000)))"
+  if mkdir "$WORK/$name" 2>/dev/null; then dir="$WORK/$name"; break; fi
 done
-[[ -n "$work" ]] || { echo "FAIL: cannot make a work directory"; exit 1; }
-cfg=$(mktemp -d)
-sock="quil-copy-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work" "$cfg"
-}
-trap cleanup EXIT
+[[ -n "$dir" ]] || fail "cannot make a work directory"
+mkdir "$dir/SUB" "$WORK/cfg"
+printf 'alpha\n' >"$dir/A.TXT"
+printf 'bravo\n' >"$dir/B.TXT"
+printf 'charlie\n' >"$dir/C.TXT"
 
-mkdir "$work/SUB"
-printf 'alpha\n' >"$work/A.TXT"
-printf 'bravo\n' >"$work/B.TXT"
-printf 'charlie\n' >"$work/C.TXT"
+start_pane "cd '$dir' && QUILDATA='$WORK/cfg' '$BIN'; echo \$? > '$WORK/exit_code'; sleep 30"
+wait_for "Press a key" || fail "no title screen"
+keys Space
+wait_for "C.TXT" || fail "no file list"
 
-screen() { tmux -L "$sock" capture-pane -p -t qm; }
-wait_for() {  # wait_for TEXT: up to 10 s for TEXT on the screen
-  for _ in $(seq 1 200); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.05
-  done
-  echo "FAIL: '$1' never showed; the screen was:"
-  screen
-  exit 1
-}
-send() { tmux -L "$sock" send-keys -t qm "$@"; }
-
-tmux -L "$sock" new-session -d -s qm -x 80 -y 25 -c "$work" \
-  "env QUILDATA='$cfg' TERM=xterm-256color '$bin'"
-wait_for "Press a key"
-send Space
-wait_for "PATH:"
-wait_for "C.TXT"
-
-# Entries: "." and ".." (the work directory is not a drive root), SUB, A.TXT,
-# B.TXT, C.TXT. Mark A.TXT and C.TXT.
-send Down Down Down Space Down Down Space
-send f
-wait_for "mark files"
-send c
-wait_for "Enter path to copy to:"
-send -l "\\tmp\\$(basename "$work")\\SUB"
-send Enter
+# Entries: "." and ".." (not a drive root), SUB, A.TXT, B.TXT, C.TXT. Mark A and C.
+keys Down Down Down Space Down Down Space
+keys f
+wait_for "mark files" || fail "no File menu"
+keys c
+wait_for "Enter path to copy to:" || fail "no destination prompt"
+# The destination counts from the root of C:, the host root.
+keys -l "$(printf '%s' "$dir/SUB" | tr '/' '\\')"
+keys Enter
 
 for _ in $(seq 1 200); do
-  if [[ -f "$work/SUB/A.TXT" && -f "$work/SUB/C.TXT" ]] && ! screen | grep -qF "Copying to:"; then
+  if [[ -f "$dir/SUB/A.TXT" && -f "$dir/SUB/C.TXT" ]] && ! screen | grep -qF "Copying to:"; then
     break
   fi
   sleep 0.05
 done
-fail=0
-[[ "$(cat "$work/SUB/A.TXT" 2>/dev/null)" == "alpha" ]] || { echo "FAIL: SUB/A.TXT"; fail=1; }
-[[ "$(cat "$work/SUB/C.TXT" 2>/dev/null)" == "charlie" ]] || { echo "FAIL: SUB/C.TXT"; fail=1; }
-[[ ! -e "$work/SUB/B.TXT" ]] || { echo "FAIL: B.TXT was not marked but was copied"; fail=1; }
-[[ "$(cat "$work/A.TXT")" == "alpha" ]] || { echo "FAIL: the source A.TXT changed"; fail=1; }
-if (( fail )); then screen; exit 1; fi
+[[ "$(cat "$dir/SUB/A.TXT" 2>/dev/null)" == "alpha" ]] || fail "SUB/A.TXT"
+[[ "$(cat "$dir/SUB/C.TXT" 2>/dev/null)" == "charlie" ]] || fail "SUB/C.TXT"
+[[ ! -e "$dir/SUB/B.TXT" ]] || fail "B.TXT was not marked but was copied"
+[[ "$(cat "$dir/A.TXT")" == "alpha" ]] || fail "the source A.TXT changed"
 
-send Escape
-wait_for "Quit Quillmate?"
-send y
-for _ in $(seq 1 100); do
-  tmux -L "$sock" has-session -t qm 2>/dev/null || break
-  sleep 0.05
-done
-if tmux -L "$sock" has-session -t qm 2>/dev/null; then
-  echo "FAIL: the program did not quit"
-  exit 1
-fi
+keys Escape
+wait_for "Quit Quillmate?" || fail "no Quit menu"
+keys y
+wait_file "$WORK/exit_code" || fail "the program did not quit"
 echo "PASS: two marked files copied into a subdirectory"

@@ -4,20 +4,9 @@
 # name by its alias), no hidden file, and the path line ends in the directory.
 # Exit 0 pass, 77 skip (the last line says why), anything else fails.
 set -uo pipefail
-
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-BIN="${QUIL_BINARY:-$ROOT/build/test/quillmate}"
-
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
-[ -x "$BIN" ] || { echo "no binary at $BIN (build first)"; exit 77; }
-
-WORK="$(mktemp -d)"
-SOCK="quil_home_$$"
-cleanup() {
-  tmux -L "$SOCK" kill-server >/dev/null 2>&1 || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_tmux
+need_binary
 
 FIX="$WORK/fixture"
 mkdir -p "$FIX/docs" "$WORK/cfg"
@@ -26,30 +15,11 @@ printf 'second\n' >"$FIX/Beta.doc"
 printf 'third\n' >"$FIX/a long name.text"
 printf 'hidden\n' >"$FIX/.secret"
 
-screen() { tmux -L "$SOCK" capture-pane -p -t quil 2>/dev/null; }
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"
-  screen || true
-  exit 1
-}
-# Polls the pane for a text, up to about 10 seconds.
-wait_for() {
-  local i
-  for i in $(seq 1 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-tmux -L "$SOCK" -f /dev/null new-session -d -s quil -x 80 -y 25 \
-  "cd '$FIX' && QUILDATA='$WORK/cfg' '$BIN'; sleep 30" ||
-  { echo "tmux could not start a session"; exit 77; }
+start_pane "cd '$FIX' && QUILDATA='$WORK/cfg' '$BIN'; sleep 30"
 
 # Without a settings file the title screen comes first.
 wait_for "Press a key" || fail "no title screen"
-tmux -L "$SOCK" send-keys -t quil Space
+keys Space
 wait_for "ALPHA.TXT" || fail "the file list does not show ALPHA.TXT"
 
 shot="$(screen)"
@@ -61,7 +31,7 @@ printf '%s\n' "$shot" | grep -qi -- "secret" && fail "a hidden file is listed"
 printf '%s\n' "$shot" | sed -n 8p | grep -qF DOCS || fail "DOCS is not the first entry after . and .."
 printf '%s\n' "$shot" | sed -n 1p | grep -qF 'FIXTURE' || fail "the path line does not end in FIXTURE"
 
-tmux -L "$SOCK" send-keys -t quil Escape
+keys Escape
 wait_for "Quit Quillmate?" || fail "Esc did not open the Quit menu"
-tmux -L "$SOCK" send-keys -t quil y
+keys y
 echo "ok"
