@@ -13,6 +13,7 @@
 
 #include "files/file_list.h"
 #include "platform/dos_host.h"
+#include "platform/frontend.h"
 #include "print/layout.h"
 #include "print/print_channel.h"
 #include "print/print_job.h"
@@ -47,9 +48,19 @@ std::string PrintOnce(const SettingsRecord& record) {
   return captured;
 }
 
+// The header prints the date and time: a fixed clock makes two prints of one
+// input comparable even across a minute's turn.
+void FixedNow(pc::DosDate* date, pc::DosTime* time) {
+  if (date) *date = pc::DosDate{2026, 12, 31, 4};
+  if (time) *time = pc::DosTime{12, 34, 56, 0};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  pc::frontend::Hooks hooks = pc::frontend::hooks();
+  hooks.now = FixedNow;
+  pc::frontend::install(hooks);
   char tmpl[] = "/tmp/quil-fuzz-layout-XXXXXX";
   dir = mkdtemp(tmpl);
   atexit([] { std::filesystem::remove_all(dir); });
