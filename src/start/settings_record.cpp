@@ -1,6 +1,8 @@
 // The built-in defaults of the settings record, and the record in force.
 #include "start/settings_record.h"
 
+#include <initializer_list>
+
 namespace {
 
 constexpr SettingsRecord MakeDefaults() {
@@ -17,15 +19,11 @@ constexpr SettingsRecord MakeDefaults() {
   r.reserved_4c = 0x07;
   const char box[] = "+++++|-++++#";
   for (int i = 0; i < 12; ++i) r.box_chars_user[i] = uint8_t(box[i]);
-  for (int i = 0; i < 11; ++i) {
-    r.printer_code_init[i] = kCodeEnd;
-    r.printer_code_formfeed[i] = kCodeEnd;
-    r.printer_code_special[i] = kCodeEnd;
-    r.reserved_code_slot[i] = kCodeEnd;
-    r.printer_code_pica[i] = kCodeEnd;
-    r.printer_code_compress[i] = kCodeEnd;
-    r.printer_code_nlq[i] = kCodeEnd;
-    r.printer_code_end[i] = kCodeEnd;
+  // Every code string empty, but for the form feed.
+  for (uint8_t* code :
+       {r.printer_code_init, r.printer_code_formfeed, r.printer_code_special, r.reserved_code_slot,
+        r.printer_code_pica, r.printer_code_compress, r.printer_code_nlq, r.printer_code_end}) {
+    for (int i = 0; i < 11; ++i) code[i] = kCodeEnd;
   }
   r.printer_code_formfeed[0] = 0x0C;
   r.reserved_b8 = 0x0042;
