@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -399,6 +400,14 @@ std::string TempDir::mkdir(const std::string& rel) const {
   std::error_code ec;
   fs::create_directories(p, ec);
   return p.string();
+}
+
+Session::Session() : script((write_quiet_settings(dir.path()), dir.path())) {}
+
+Result Session::Go() {
+  Result r = script.run();
+  EXPECT_FALSE(r.crashed);
+  return r;
 }
 
 }  // namespace scenario

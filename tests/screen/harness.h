@@ -114,4 +114,14 @@ class TempDir {
   std::string path_;
 };
 
+// A fresh directory as C:\ with a quiet settings file (no title screen), and a
+// script that starts the program there.
+struct Session {
+  TempDir dir;
+  Script script;
+  Session();
+  // Runs the script; a crash or time-out fails the test.
+  Result Go();
+};
+
 }  // namespace scenario

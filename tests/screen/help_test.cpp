@@ -15,24 +15,10 @@ namespace {
 using scenario::Result;
 using scenario::Screen;
 using scenario::Script;
+using scenario::Session;
 using scenario::TempDir;
 
 constexpr uint8_t kNormal = 0x07, kHigh = 0x31, kBar = 0x1F, kToday = 0x09;
-
-struct Session {
-  TempDir dir;
-  Script script;
-  Session() : script(Prepare(dir)) {}
-  static std::string Prepare(const TempDir& d) {
-    scenario::write_quiet_settings(d.path());
-    return d.path();
-  }
-  Result Go() {
-    Result r = script.run();
-    EXPECT_FALSE(r.crashed);
-    return r;
-  }
-};
 
 std::string At(const Screen& s, int row, int col, size_t n) {
   return s.text(row, col, col + int(n) - 1);

@@ -23,20 +23,8 @@ using scenario::TempDir;
 // Default colours: normal 07h, highlight 31h, mark (and so bar_attr) 1Fh, cursor 6Eh.
 constexpr uint8_t kNormal = 0x07, kHigh = 0x31, kBar = 0x1F, kCursor = 0x6E;
 
-struct Session {
-  TempDir dir;
-  Script script;
-  Session() : script(Prepare(dir)) {}
-  static std::string Prepare(const TempDir& d) {
-    scenario::write_quiet_settings(d.path());
-    return d.path();
-  }
-  // Runs the script, then checks that the program ran to its end or its last wait.
-  Result Go() {
-    Result r = script.run();
-    EXPECT_FALSE(r.crashed);
-    return r;
-  }
+// The common session, and quitting it to read the settings file it wrote.
+struct Session : scenario::Session {
   // Quits through the Quit menu; the screens and the settings file written at exit.
   struct Outcome {
     Result r;
