@@ -19,7 +19,7 @@
 #include "platform/short_names.h"
 #include "platform/video.h"
 #include "screen/screen_writer.h"
-#include "start/settings_record.h"
+#include "state/settings_record.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "screen/line_entry.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 uint8_t file_op_copy_or_move = 0;
 uint8_t file_op_delete_all = 0;

@@ -11,8 +11,8 @@
 #include "platform/dos.h"
 #include "screen/input.h"
 #include "screen/windows.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 char DirectoryList[kMaxEntries * kEntrySize]{};
 uint16_t entry_count{};

@@ -15,8 +15,8 @@
 #include "screen/line_entry.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 uint8_t current_drive = 2;
 uint8_t drive_count = 5;

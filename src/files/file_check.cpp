@@ -9,8 +9,8 @@
 #include "files/screen_cells.h"
 #include "platform/dos.h"
 #include "screen/input.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 unsigned char info_line_on{};
 uint32_t info_size{};

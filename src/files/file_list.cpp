@@ -9,7 +9,7 @@
 #include "files/screen_cells.h"
 #include "platform/dos.h"
 #include "screen/input.h"
-#include "start/settings_record.h"
+#include "state/settings_record.h"
 
 char current_name[66]{};
 uint8_t slot_copies[kSlotCount]{};

@@ -10,6 +10,7 @@
 #include "files/file_list.h"
 #include "files/screen_cells.h"
 #include "help/help.h"
+#include "help/info_screen.h"
 #include "platform/dos.h"
 #include "platform/idle.h"
 #include "platform/keyboard.h"
@@ -21,9 +22,8 @@
 #include "settings/colours.h"
 #include "settings/printer_codes.h"
 #include "settings/settings_screen.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
-#include "start/video_detect.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "files/drives.h"
 #include "files/file_screen.h"
 #include "help/help_texts.h"
+#include "help/info_screen.h"
 #include "platform/keys.h"
 #include "print/print_menu.h"
 #include "screen/input.h"
@@ -12,9 +13,8 @@
 #include "screen/windows.h"
 #include "settings/printer_codes.h"
 #include "settings/pulldown.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
-#include "start/video_detect.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 uint8_t help_kind{};
 uint8_t skip_cursor_paint{};

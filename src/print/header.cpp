@@ -6,7 +6,7 @@
 #include "print/print_channel.h"
 #include "print/print_job.h"
 #include "screen/screen_writer.h"
-#include "start/settings_record.h"
+#include "state/settings_record.h"
 
 uint8_t to_printer{};
 uint8_t decimal_zero_fill{};

@@ -11,8 +11,8 @@
 #include "print/print_channel.h"
 #include "print/print_job.h"
 #include "screen/screen_writer.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 uint8_t input_block[kInputBlockSize]{};
 uint16_t block_length{};

@@ -11,8 +11,8 @@
 #include "screen/popup.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 uint8_t abort_request{};
 uint8_t counting_only{};

@@ -17,8 +17,8 @@
 #include "screen/popup.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 uint16_t start_page = 1;
 uint16_t last_page = 1;

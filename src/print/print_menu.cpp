@@ -14,8 +14,8 @@
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
 #include "settings/settings_screen.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 uint8_t print_target{};
 

@@ -9,8 +9,8 @@
 #include "platform/speaker.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 uint16_t mouse_present = 0;
 uint16_t mouse_buttons = 0;

@@ -7,7 +7,7 @@
 #include "screen/input.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
-#include "start/settings_record.h"
+#include "state/settings_record.h"
 
 uint8_t typed_count = 0;
 uint8_t pending_key_flag = 0;

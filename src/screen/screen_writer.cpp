@@ -4,7 +4,7 @@
 
 #include "platform/video.h"
 #include "screen/input.h"
-#include "start/settings_record.h"
+#include "state/settings_record.h"
 
 uint16_t video_segment = pc::kSegmentColour;
 uint16_t crt_status_port = 0x3DA;

@@ -6,8 +6,8 @@
 
 #include "platform/video.h"
 #include "screen/input.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 uint8_t bar_row = 0;
 uint8_t item_index = 0;

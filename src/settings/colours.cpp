@@ -8,8 +8,8 @@
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
 #include "settings/pulldown.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 uint8_t colour_role = 1;
 GridCell grid_pos = {1, 60};

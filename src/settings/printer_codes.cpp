@@ -8,7 +8,7 @@
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
 #include "settings/pulldown.h"
-#include "start/settings_record.h"
+#include "state/settings_record.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "screen/input.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 void RestoreScreenState(const SavedScreen& s) {
   RestoreScreen(s);

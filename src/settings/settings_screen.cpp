@@ -12,8 +12,8 @@
 #include "settings/colours.h"
 #include "settings/printer_codes.h"
 #include "settings/pulldown.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 namespace {
 

@@ -1,39 +1,7 @@
 // Start-up, the main command loop with its chain of pull-down menus, the print
 // wrapper, the Quit menu and the orderly exit.
 #pragma once
-#include <cstdint>
-
-#include "platform/clock.h"
-
-extern uint16_t psp_segment;
-extern uint16_t env_segment;
-extern uint8_t startup_drive;
-extern char start_dir[64];
-struct Today {
-  pc::DosDate date;
-  pc::DosTime time;
-};
-extern Today today;
-extern uint16_t saved_kbd_flags;
-extern uint8_t menu_choice;
-extern uint8_t last_command;
-extern uint8_t rescan_request;
-extern uint8_t refresh_request;
-extern uint8_t print_now;
-extern uint8_t page_range_print;
-extern uint8_t scan_error;
-extern uint8_t dir_changed;
-extern uint8_t drive_changed;
-extern uint8_t entry_kind;
-extern uint8_t quit_answer;
-extern uint16_t printer_handle;
-extern uint8_t printer_error;
-extern uint8_t settings_save_failed;
-extern uint8_t return_failed;  // return_to_start_dir() could not re-enter start_dir
-
-// menu_choice values
-constexpr uint8_t kMenuView = 1, kMenuPrint = 2, kMenuFile = 3, kMenuGap = 4, kMenuDrive = 5,
-                  kMenuDir = 6, kMenuSet = 7, kMenuHelp = 8, kMenuQuit = 9, kMenuViewFile = 10;
+#include "state/program_state.h"
 
 [[noreturn]] void startup();
 [[noreturn]] void refresh_file_screen();

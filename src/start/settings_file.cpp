@@ -11,8 +11,6 @@
 #include "screen/windows.h"
 #include "start/main_loop.h"
 
-char settings_path[79] = {};
-
 namespace {
 
 constexpr uint32_t kEnvCopySize = 25600;  // bytes of the environment block searched

@@ -1,9 +1,8 @@
 // The settings file: where it lives (QUILDATA), loading it over the defaults,
 // and writing the record back at exit.
 #pragma once
-#include "start/settings_record.h"
-
-extern char settings_path[79];
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 void build_settings_path();
 void load_settings();

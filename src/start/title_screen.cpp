@@ -7,7 +7,7 @@
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
 #include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/settings_record.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "screen/input.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
-#include "start/settings_record.h"
+#include "state/settings_record.h"
 #include "viewer/view_window.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "harness.h"
 #include "platform/keys.h"
-#include "start/settings_record.h"
+#include "state/settings_record.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "start/settings_record.h"
+#include "state/settings_record.h"
 
 namespace {
 

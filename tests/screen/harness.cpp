@@ -19,7 +19,8 @@
 
 #include "platform/cp437.h"
 #include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 namespace scenario {
 namespace {

@@ -31,7 +31,8 @@
 #include "screen/input.h"
 #include "screen/windows.h"
 #include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 namespace {
 

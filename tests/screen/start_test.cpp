@@ -7,7 +7,7 @@
 #include <string>
 
 #include "harness.h"
-#include "start/settings_record.h"
+#include "state/settings_record.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "platform/dos_host.h"
 #include "platform/video.h"
 #include "screen/screen_writer.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "print/print_channel.h"
 #include "print/print_job.h"
 #include "screen/screen_writer.h"
-#include "start/settings_record.h"
+#include "state/settings_record.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/dos_host.h"
 #include "print/print_channel.h"
 #include "print/print_job.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 namespace {
 

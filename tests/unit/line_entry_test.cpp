@@ -9,7 +9,7 @@
 
 #include "platform/video.h"
 #include "screen/screen_writer.h"
-#include "start/settings_record.h"
+#include "state/settings_record.h"
 
 namespace {
 

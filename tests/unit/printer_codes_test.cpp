@@ -17,7 +17,7 @@
 #include "platform/keys.h"
 #include "platform/video.h"
 #include "screen/screen_writer.h"
-#include "start/settings_record.h"
+#include "state/settings_record.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/environment.h"
 #include "platform/video.h"
 #include "screen/screen_writer.h"
-#include "start/main_loop.h"
+#include "state/program_state.h"
 
 namespace {
 

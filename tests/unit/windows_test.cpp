@@ -8,8 +8,8 @@
 
 #include "platform/video.h"
 #include "screen/input.h"
-#include "start/main_loop.h"
-#include "start/settings_record.h"
+#include "state/program_state.h"
+#include "state/settings_record.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The built-in defaults of the settings record, and the record in force.
-#include "start/settings_record.h"
+#include "state/settings_record.h"
 
 #include <initializer_list>
 
