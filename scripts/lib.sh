@@ -5,7 +5,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_PACKAGES=(cmake g++ make libncurses-dev)
 TEST_PACKAGES=(libgtest-dev)
 # Without these the benchmarks are not built and the end-to-end tests skip.
-OPTIONAL_TEST_PACKAGES=(libbenchmark-dev tmux cups-daemon cups-client cups-core-drivers clang libclang-rt-14-dev)
+OPTIONAL_TEST_PACKAGES=(libbenchmark-dev tmux cups-daemon cups-client cups-core-drivers cups-filters
+  poppler-utils lintian clang libclang-rt-14-dev)
 
 have_package() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
