@@ -9,6 +9,7 @@
 #include "screen/input.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
+#include "screen/wrapped_text.h"
 #include "settings/pulldown.h"
 #include "state/program_state.h"
 #include "state/settings_record.h"
@@ -64,15 +65,12 @@ void show_info_screen() {
   WriteAt(10, 61, attr, adapter_name(video_adapter));
   WriteAt(11, 61, attr, video_segment == pc::kSegmentColour ? "Color" : "Mono");
 
-  // The directory part of the settings path: the path without its file name
-  // (the last nine characters), kept inside the window's frame.
-  const int len = int(strnlen(settings_path, sizeof settings_path));
-  int dir_len = len >= 9 ? len - 9 : 0;
-  constexpr int kRoom = 72 - 9 + 1;  // columns 9 to 72
-  if (dir_len > kRoom) dir_len = kRoom;
+  // The directory part of the settings file's host path (without its file
+  // name, the last nine characters), wrapped over the rows left inside the
+  // frame (rows 13 to 17, columns 9 to 72).
+  const size_t len = strnlen(settings_host_path, sizeof settings_host_path);
   cur_attr = attr;
-  go_to(13, 9);
-  for (int i = 0; i < dir_len; ++i) put_char(uint8_t(settings_path[i]));
+  write_wrapped(13, 9, 64, 5, settings_host_path, len >= 9 ? len - 9 : 0);
 
   // A click that closes the window must not act again on the screen below.
   if (wait_key_or_click() == 0) wait_release();

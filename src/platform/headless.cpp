@@ -187,7 +187,10 @@ void ClearHostSettings() {
   for (char** e = environ; e && *e; ++e) {
     const char* eq = strchr(*e, '=');
     std::string name(*e, eq ? size_t(eq - *e) : strlen(*e));
-    if (name.rfind("QUIL", 0) == 0 || name == "NO_COLOR") names.push_back(name);
+    if (name.rfind("QUIL", 0) == 0 || name == "NO_COLOR" || name == "HOME" ||
+        name == "XDG_CONFIG_HOME") {
+      names.push_back(name);
+    }
   }
   for (const std::string& n : names) unsetenv(n.c_str());
 }

@@ -1,29 +1,36 @@
-// The settings file: its path from QUILDATA, loading it over the defaults, and
-// writing the whole record back at exit.
+// The settings file: its path from QUILDATA (else the user's settings
+// directory), loading it over the defaults, and writing the whole record back
+// at exit so that the file always holds a whole record, old or new.
 #include "start/settings_file.h"
 
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/user_files.h"
 #include "platform/video.h"
 #include "screen/input.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
+#include "screen/wrapped_text.h"
 #include "start/main_loop.h"
 
 namespace {
 
 constexpr uint32_t kEnvCopySize = 25600;  // bytes of the environment block searched
-constexpr int kMaxDirChars = 65;
 constexpr char kVarName[] = "QUILDATA";
 constexpr uint32_t kVarLength = 8;
+constexpr int kNameRoom = 1 + 9 + 1;  // a separator, "quil6.dat" and the NUL
+// The longest directory the path holds: a longer QUILDATA names no host path.
+constexpr int kMaxDirChars = int(kSettingsPathSize) - kNameRoom;
 
 char env_copy[kEnvCopySize];
+int dir_chars = 0;         // length of the directory part of settings_path
+bool in_user_dir = false;  // QUILDATA unset: the user's settings directory
+bool too_long = false;     // QUILDATA longer than any host path
 
 const char* settings_file_name() {
   return video_segment == pc::kSegmentMono ? "quil6.mon" : "quil6.dat";
 }
-
 // The printer device and sort label words are written as the program's own
 // references for the port and sort mode in force.
 void set_record_refs() {
@@ -55,12 +62,20 @@ void build_settings_path() {
   }
 
   int n = 0;
-  if (value_at >= 0) {
-    for (uint32_t i = uint32_t(value_at); i < length && n < kMaxDirChars; ++i) {
+  in_user_dir = false;
+  too_long = false;
+  if (value_at < 0 && pc::user_config_dir(settings_path, kSettingsPathSize - kNameRoom + 1)) {
+    in_user_dir = true;
+    n = int(std::strlen(settings_path));
+  } else if (value_at >= 0) {
+    uint32_t i = uint32_t(value_at);
+    for (; i < length && n < kMaxDirChars; ++i) {
       const char c = env_copy[i];
       if (c == '\0' || c == '\r' || c == '\n') break;
       settings_path[n++] = c;
     }
+    too_long = n == kMaxDirChars && i < length && env_copy[i] != '\0' && env_copy[i] != '\r' &&
+               env_copy[i] != '\n';
   }
   if (n > 0) {
     const char last = settings_path[n - 1];
@@ -70,12 +85,24 @@ void build_settings_path() {
       settings_path[n++] = '\\';
     }
   }
+  dir_chars = n;
   std::strcpy(settings_path + n, settings_file_name());
+  // Messages name the file as the host knows it.
+  if (!pc::display_host_path(settings_path, settings_host_path, sizeof settings_host_path)) {
+    std::strcpy(settings_host_path, settings_path);
+  }
 }
 
 void load_settings() {
   uint16_t handle = 0;
-  if (!pc::int21_open(settings_path, 0, &handle)) {
+  bool opened = !too_long && pc::int21_open(settings_path, 0, &handle);
+  // Until the first save in the user's directory, the settings an earlier
+  // version kept in the start directory.
+  if (!opened && in_user_dir &&
+      (pc::dos_error() == pc::kDosFileNotFound || pc::dos_error() == pc::kDosPathNotFound)) {
+    opened = pc::int21_open(settings_file_name(), 0, &handle);
+  }
+  if (!opened) {
     beep(kToneError);
     return;
   }
@@ -90,20 +117,16 @@ void load_settings() {
 }
 
 void save_settings() {
-  uint16_t handle = 0;
-  if (!pc::int21_create(settings_path, 0, &handle)) {
-    beep(kToneError);
-    settings_save_failed = 1;
-    return;
-  }
   set_record_refs();
-  uint64_t pos = 0;
-  uint32_t done = 0;
-  pc::int21_seek(handle, 0, 0, &pos);
-  const bool written = pc::int21_write(handle, &settings, sizeof settings, &done);
-  const bool closed = pc::int21_close(handle);
-  // A full disk leaves a short file: say so instead of losing the settings silently.
-  if (!written || done != sizeof settings || !closed) {
+  bool saved = !too_long;
+  if (saved && in_user_dir) {
+    settings_path[dir_chars] = '\0';
+    pc::make_private_dirs(settings_path);  // a failure here fails the save below
+    std::strcpy(settings_path + dir_chars, settings_file_name());
+  }
+  // The old file stays whole unless the new record is all on the disk.
+  saved = saved && pc::replace_file(settings_path, &settings, sizeof settings);
+  if (!saved) {
     beep(kToneError);
     settings_save_failed = 1;
   }
@@ -122,15 +145,16 @@ void show_settings_path_message() {
   go_to(8, 9);
   write_text(
       "Your SET QUILDATA=  statement is not set up correctly!\r"
-      "Please read Q6DOC file or the READ.ME file included,\r"
+      "Please read the manual page: man quillmate\r"
       "for easy instructions.\r"
       "Else your disk may be write-protected!\r"
       "\r"
       "Quillmate could not find the following path.\r"
       "\r\r\r"
       "Press a key.");
-  go_to(14, 9);
-  for (const char* p = settings_path; *p; ++p) put_char(uint8_t(*p));
+  // Three rows inside the frame (columns 9 to 72) for the path.
+  write_wrapped(14, 9, 64, 3, settings_host_path,
+                strnlen(settings_host_path, sizeof settings_host_path));
   wait_key_or_click();
   close_window();
   cur_row = row;

@@ -26,4 +26,5 @@ uint8_t settings_save_failed = 0;
 uint8_t return_failed = 0;
 uint8_t video_adapter{};
 uint8_t dos_major, dos_minor;
-char settings_path[79] = {};
+char settings_path[kSettingsPathSize] = {};
+char settings_host_path[kSettingsPathSize] = {};

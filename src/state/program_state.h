@@ -44,4 +44,8 @@ constexpr uint8_t kAdapterVga = 0x88, kAdapterMcga = 0x87, kAdapterEga = 0x86, k
 extern uint8_t video_adapter;
 extern uint8_t dos_major, dos_minor;
 
-extern char settings_path[79];
+// The settings file: its DOS path, up to the host's path limit (PATH_MAX, its
+// NUL included), and the host path it stands for, in DOS text, for messages.
+constexpr unsigned kSettingsPathSize = 4096;
+extern char settings_path[kSettingsPathSize];
+extern char settings_host_path[kSettingsPathSize];

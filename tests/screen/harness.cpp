@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -409,6 +411,54 @@ Result Session::Go() {
   Result r = script.run();
   EXPECT_FALSE(r.crashed);
   return r;
+}
+
+}  // namespace scenario
+
+namespace scenario {
+
+PrivateMount::PrivateMount(size_t bytes) {
+  if (geteuid() != 0) {
+    why_ = "mounting a small file system needs root";
+    return;
+  }
+  static bool own_namespace = false;
+  if (!own_namespace) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      why_ = std::string("no mount namespace of our own: ") + strerror(errno);
+      return;
+    }
+    own_namespace = true;
+  }
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+  if (mount("quiltest", path().c_str(), "tmpfs", 0, options.c_str()) != 0) {
+    why_ = std::string("tmpfs: ") + strerror(errno);
+    return;
+  }
+  mounted_ = true;
+}
+
+PrivateMount::~PrivateMount() {
+  if (mounted_) umount2(path().c_str(), MNT_DETACH);
+}
+
+bool PrivateMount::fill() {
+  const int fd =
+      open((path() + "/.filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  static const char block[4096] = {};
+  while (write(fd, block, sizeof block) > 0) {
+  }
+  const bool full = errno == ENOSPC;
+  while (write(fd, block, 1) > 0) {  // the last bytes of a partly used page
+  }
+  close(fd);
+  return full;
+}
+
+bool PrivateMount::make_read_only() {
+  return mount(nullptr, path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
 }  // namespace scenario

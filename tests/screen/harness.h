@@ -125,3 +125,29 @@ struct Session {
 };
 
 }  // namespace scenario
+
+namespace scenario {
+
+// A small tmpfs over a fresh directory, seen only by this test process and its
+// children (a mount namespace of their own, so the host's mounts never change),
+// unmounted when it goes. Needs root: otherwise ok() is false and why() says so.
+class PrivateMount {
+ public:
+  explicit PrivateMount(size_t bytes);
+  ~PrivateMount();
+  PrivateMount(const PrivateMount&) = delete;
+  PrivateMount& operator=(const PrivateMount&) = delete;
+  bool ok() const { return mounted_; }
+  const std::string& why() const { return why_; }
+  const std::string& path() const { return dir_.path(); }
+  // Fills the free space with one file, so the next write finds the disk full.
+  bool fill();
+  bool make_read_only();
+
+ private:
+  TempDir dir_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+}  // namespace scenario

@@ -3,17 +3,22 @@
 #include "start/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/dos_host.h"
 #include "platform/environment.h"
+#include "platform/user_files.h"
 #include "platform/video.h"
 #include "screen/screen_writer.h"
 #include "state/program_state.h"
@@ -48,12 +53,40 @@ TEST(SettingsRecord, DefaultImage) {
   EXPECT_EQ(bytes_of(kDefaultSettings), want);
 }
 
+// Sets the host variables that name the user's settings directory for one
+// test (unset when null) and puts back what was there.
+class HostVars {
+ public:
+  HostVars(const char* home, const char* xdg) {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+      const char* v = std::getenv(name);
+      saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    set("HOME", home);
+    set("XDG_CONFIG_HOME", xdg);
+  }
+  ~HostVars() {
+    for (const auto& [name, value] : saved_) set(name.c_str(), value ? value->c_str() : nullptr);
+  }
+
+ private:
+  static void set(const char* name, const char* value) {
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 class SettingsPath : public ::testing::Test {
  protected:
   void TearDown() override {
     pc::process::set_environment({});
     video_segment = pc::kSegmentColour;
   }
+  HostVars no_user_dir_{nullptr, nullptr};
   std::string path_for(const std::vector<std::string>& env, bool mono = false) {
     pc::process::set_environment(env);
     video_segment = mono ? pc::kSegmentMono : pc::kSegmentColour;
@@ -64,7 +97,7 @@ class SettingsPath : public ::testing::Test {
 };
 
 TEST_F(SettingsPath, FromQuildata) {
-  const std::string long_dir = "C:\\" + std::string(70, 'a');
+  const std::string long_dir = "C:\\" + std::string(150, 'a');
   struct Case {
     std::vector<std::string> env;
     bool mono;
@@ -80,7 +113,7 @@ TEST_F(SettingsPath, FromQuildata) {
       {{"QUILDATA=/home/me/cfg/"}, false, "/home/me/cfg/quil6.dat"},
       {{"QUILDATA=/home/me/cfg"}, false, "/home/me/cfg\\quil6.dat"},
       {{"QUILDATA=C:\\CFG\x01"}, false, "C:\\CFG\\quil6.dat"},
-      {{"QUILDATA=" + long_dir}, false, long_dir.substr(0, 65) + "\\quil6.dat"},
+      {{"QUILDATA=" + long_dir}, false, long_dir + "\\quil6.dat"},
       // Not anchored to a variable's start: the first occurrence anywhere wins.
       {{"MYQUILDATA=D:\\MINE", "QUILDATA=C:\\CFG"}, false, "D:\\MINE\\quil6.dat"},
       {{"NOTE=see QUILDATA=E:\\X", "QUILDATA=C:\\CFG"}, false, "E:\\X\\quil6.dat"},
@@ -169,6 +202,115 @@ TEST_F(SettingsFile, SaveIntoAMissingDirectoryFailsAndWritesNothing) {
   save_settings();
   EXPECT_EQ(settings_save_failed, 1);
   EXPECT_FALSE(fs::exists(host("NODIR")));
+}
+
+// A write that fails (a full disk) leaves the old file as it was and no
+// temporary file beside it; the next save that can write replaces it whole.
+TEST_F(SettingsFile, FailedWriteKeepsTheOldFile) {
+  const std::vector<uint8_t> old(316, 0x5A);
+  write_file("quil6.dat", old);
+  settings.color_normal = 0x1E;
+  pc::set_replace_write_fault(ENOSPC);
+  save_settings();
+  pc::set_replace_write_fault(0);
+  EXPECT_EQ(settings_save_failed, 1);
+  EXPECT_EQ(pc::dos_error(), pc::kDosDiskFull);
+  EXPECT_EQ(read_file("quil6.dat"), old);
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) entries += e.exists();
+  EXPECT_EQ(entries, 1) << "a temporary file was left";
+
+  settings_save_failed = 0;
+  save_settings();
+  EXPECT_EQ(settings_save_failed, 0);
+  EXPECT_EQ(read_file("quil6.dat"), bytes_of(settings));
+}
+
+// Where the file lands for each environment: QUILDATA of any length as it is;
+// unset, the user's settings directory (made for the user alone at the first
+// save); set but empty, or with no home known, the start directory.
+TEST_F(SettingsFile, LandsWhereTheEnvironmentSays) {
+  const std::string deep =
+      std::string(49, 'a') + "/" + std::string(48, 'b') + "/" + std::string(48, 'c');
+  fs::create_directories(dir_ + "/" + deep);
+  fs::create_directories(dir_ + "/home");
+  fs::create_directories(dir_ + "/work");
+  std::string quildata150 = "QUILDATA=C:\\" + deep;
+  for (char& c : quildata150) c = c == '/' ? '\\' : c;
+  ASSERT_EQ(quildata150.size(), 9u + 150u);
+  const std::string home = dir_ + "/home", xdg = dir_ + "/xdg";
+  struct Case {
+    std::string what;
+    std::vector<std::string> env;
+    const char* home;
+    const char* xdg;
+    std::string file;  // below dir_
+    std::string made;  // a directory the save made, below dir_
+  };
+  const Case cases[] = {
+      {"150 characters", {quildata150}, home.c_str(), xdg.c_str(), deep + "/quil6.dat", ""},
+      {"XDG_CONFIG_HOME", {}, home.c_str(), xdg.c_str(), "xdg/quillmate/quil6.dat", "xdg"},
+      {"HOME alone", {}, home.c_str(), nullptr, "home/.config/quillmate/quil6.dat", "home/.config"},
+      {"relative XDG_CONFIG_HOME",
+       {},
+       home.c_str(),
+       "cfg",
+       "home/.config/quillmate/quil6.dat",
+       "home/.config/quillmate"},
+      {"no home", {}, nullptr, nullptr, "work/quil6.dat", ""},
+      {"QUILDATA empty", {"QUILDATA="}, home.c_str(), xdg.c_str(), "work/quil6.dat", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ + "/xdg");
+    fs::remove_all(dir_ + "/home/.config");
+    HostVars vars(c.home, c.xdg);
+    pc::process::set_environment(c.env);
+    pc::dos_configure(dir_, {}, dir_ + "/work");
+    build_settings_path();
+    EXPECT_EQ(std::string(settings_host_path), dir_ + "/" + c.file);
+    settings.color_today = 0x0C;
+    settings_save_failed = 0;
+    save_settings();
+    EXPECT_EQ(settings_save_failed, 0);
+    EXPECT_EQ(fs::file_size(dir_ + "/" + c.file), 316u);
+    if (!c.made.empty()) {
+      struct stat st {};
+      ASSERT_EQ(stat((dir_ + "/" + c.made).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << c.made;
+    }
+    settings = kDefaultSettings;
+    load_settings();
+    EXPECT_EQ(settings.color_today, 0x0C);
+    fs::remove(dir_ + "/" + c.file);
+  }
+  pc::process::set_environment({});
+}
+
+// The user's directory has no file yet: the one an earlier version left in the
+// start directory is read, the save goes to the user's directory, and from then
+// on that one is read.
+TEST_F(SettingsFile, OldStartDirectoryFileIsReadUntilTheFirstSave) {
+  fs::create_directories(dir_ + "/work");
+  HostVars vars((dir_ + "/home").c_str(), nullptr);
+  pc::process::set_environment({});
+  pc::dos_configure(dir_, {}, dir_ + "/work");
+  SettingsRecord old = kDefaultSettings;
+  old.color_normal = 0x1E;
+  write_file("work/quil6.dat", bytes_of(old));
+  build_settings_path();
+  load_settings();
+  EXPECT_EQ(settings.color_normal, 0x1E);
+
+  settings.color_normal = 0x2F;
+  save_settings();
+  EXPECT_EQ(settings_save_failed, 0);
+  EXPECT_EQ(read_file("home/.config/quillmate/quil6.dat"), bytes_of(settings));
+  EXPECT_EQ(read_file("work/quil6.dat"), bytes_of(old)) << "the old file is left alone";
+
+  settings = kDefaultSettings;
+  load_settings();
+  EXPECT_EQ(settings.color_normal, 0x2F);
 }
 
 }  // namespace
