@@ -18,6 +18,7 @@
 #include "harness.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
+#include "state/settings_record.h"
 
 namespace {
 
@@ -315,19 +316,54 @@ TEST(DirectoryFault, ListedDirectoryVanishes) {
 
 // --- The settings file at the exit ---------------------------------------------
 
-// QUILDATA names a directory that is not there, or goes through a file: the
-// exit shows the message with the path, writes nothing anywhere, and still
-// ends with code 0.
+// The exit's message about the settings file: its text, and the host path
+// wrapped over rows 14 to 16 inside the frame (columns 9 to 72).
+void ExpectSettingsMessage(const Screen& m, const std::string& path, const std::string& what) {
+  const std::string blank(60, ' ');
+  const std::string message[] = {
+      "Your SET QUILDATA=  statement is not set up correctly!",
+      "Please read the manual page: man quillmate",
+      "for easy instructions.",
+      "Else your disk may be write-protected!",
+      blank,
+      "Quillmate could not find the following path.",
+      "",
+      "",
+      "",
+      "Press a key.",
+  };
+  for (int i = 0; i < 10; ++i) {
+    if (i >= 6 && i <= 8) {
+      const std::string part =
+          path.size() > size_t(i - 6) * 64 ? path.substr(size_t(i - 6) * 64, 64) : "";
+      EXPECT_EQ(m.text(8 + i, 9, 72), part + std::string(64 - part.size(), ' ')) << what << "\n"
+                                                                                 << m.dump();
+    } else {
+      EXPECT_EQ(shown_at(m, 8 + i, 9, message[i]), message[i]) << what << "\n" << m.dump();
+    }
+  }
+  for (int row = 8; row <= 17; ++row) {
+    EXPECT_EQ(m.ch[row][7], 0xBA) << what << " row " << row;
+    EXPECT_EQ(m.ch[row][73], 0xBA) << what << " row " << row;
+    EXPECT_EQ(m.text(row, 74, 79), std::string(6, ' ')) << what << " row " << row;
+  }
+}
+
+// QUILDATA names a directory that is not there (also a long one), or goes
+// through a file: the exit shows the message with the host path, writes
+// nothing anywhere, and still ends with code 0.
 TEST(SettingsFault, CannotBeWrittenAtTheExit) {
+  const std::string long_name(150, 'q');
   struct Case {
-    const char* quildata;
-    const char* path_shown;
-    bool read_only_dir;  // C:\RO exists without write permission (no such thing for root)
+    std::string quildata;
+    std::string path_shown;  // below C:'s host directory
+    bool read_only_dir;      // C:\RO exists without write permission (no such thing for root)
   };
   const Case cases[] = {
-      {"C:\\NOSUCH", "C:\\NOSUCH\\quil6.dat", false},
-      {"C:\\A.TXT", "C:\\A.TXT\\quil6.dat", false},
-      {"C:\\RO", "C:\\RO\\quil6.dat", true},
+      {"C:\\NOSUCH", "/NOSUCH/quil6.dat", false},
+      {"C:\\A.TXT", "/A.TXT/quil6.dat", false},
+      {"C:\\" + long_name, "/" + long_name + "/quil6.dat", false},
+      {"C:\\RO", "/RO/quil6.dat", true},
   };
   for (const Case& c : cases) {
     if (c.read_only_dir && geteuid() == 0) continue;
@@ -335,7 +371,7 @@ TEST(SettingsFault, CannotBeWrittenAtTheExit) {
     root.file("A.TXT", "keep me\n");
     if (c.read_only_dir) chmod(root.mkdir("RO").c_str(), 0555);
     Script s(root.path());
-    s.env(std::string("QUILDATA=") + c.quildata);
+    s.env("QUILDATA=" + c.quildata);
     // No settings file: the error tone, then the title screen waits for its key.
     // Each capture holds back the keys after it, which would otherwise go as
     // type-ahead into the pauses of the tones and be flushed.
@@ -345,29 +381,45 @@ TEST(SettingsFault, CannotBeWrittenAtTheExit) {
     ASSERT_EQ(r.shots.size(), 3u) << c.quildata;
     EXPECT_EQ(r.shots[0].text(22, 55, 67), " Press a key ") << r.shots[0].dump();
     EXPECT_GE(error_beeps(r), 2) << "at the load and at the save";
-    const Screen& m = r.shots[2];
-    const std::string blank(60, ' ');
-    const std::string message[] = {
-        "Your SET QUILDATA=  statement is not set up correctly!",
-        "Please read Q6DOC file or the READ.ME file included,",
-        "for easy instructions.",
-        "Else your disk may be write-protected!",
-        blank,
-        "Quillmate could not find the following path.",
-        c.path_shown,
-        blank,
-        blank,
-        "Press a key.",
-    };
-    for (int i = 0; i < 10; ++i) {
-      EXPECT_EQ(shown_at(m, 8 + i, 9, message[i]), message[i]) << c.quildata << "\n" << m.dump();
-    }
+    ExpectSettingsMessage(r.shots[2], fs::canonical(root.path()).string() + c.path_shown,
+                          c.quildata);
     EXPECT_TRUE(r.quit) << c.quildata;
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(slurp(root.path() + "/A.TXT"), "keep me\n");
     int entries = 0;
     for (const auto& e : fs::recursive_directory_iterator(root.path())) entries += e.exists();
     EXPECT_EQ(entries, c.read_only_dir ? 2 : 1) << c.quildata << ": a file was created";
+  }
+}
+
+// The disk under the settings file is full or read-only at the exit: the old
+// 316 bytes stay as they were, no temporary file is left, and the message
+// names the file.
+TEST(SettingsFault, FullOrReadOnlyDiskKeepsTheOldFile) {
+  for (const bool full : {true, false}) {
+    const char* what = full ? "full" : "read-only";
+    scenario::PrivateMount disk(64 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    SettingsRecord old = kDefaultSettings;
+    old.pause_at_title = 0;
+    old.color_today = 0x0C;
+    const std::string file = disk.path() + "/quil6.dat";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(&old), sizeof old);
+    ASSERT_TRUE(full ? disk.fill() : disk.make_read_only()) << what;
+    TempDir root;
+    Script s(root.path());
+    s.drive('E', disk.path()).env("QUILDATA=E:\\");
+    // Alt-F flips the cursor flash, so the record in memory differs from the file.
+    const Result r = s.alt('f').key(pc::kKeyEsc).keys("y").capture().keys("x").run();
+    ASSERT_FALSE(r.crashed) << what;
+    ASSERT_EQ(r.shots.size(), 1u) << what << "\n" << r.last.dump();
+    ExpectSettingsMessage(r.shots[0], fs::canonical(file).string(), what);
+    EXPECT_TRUE(r.quit) << what;
+    EXPECT_EQ(slurp(file), std::string(reinterpret_cast<const char*>(&old), sizeof old)) << what;
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(disk.path()))
+      entries += e.path().filename() != ".filler";
+    EXPECT_EQ(entries, 1) << what << ": a temporary file was left";
   }
 }
 

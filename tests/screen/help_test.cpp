@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -222,29 +223,37 @@ TEST(KeyHelpScreens, ShowTheirTitlesAndKeyLines) {
   EXPECT_EQ(s.attr[10][25], kBar);
 }
 
+// The settings directory is shown as the host path: QUILDATA's, else the
+// user's settings directory, else (no home known) the start directory.
 TEST(InfoScreen, ShowsTheMouseDosVersionAdapterAndSettingsDirectory) {
   struct Case {
     const char* name;
     bool mono, mouse;
-    std::string quildata;
-    std::string mouse_text, card, kind, dir;
+    std::string env;
+    std::string mouse_text, card, kind, dir;  // dir below C:'s host directory
   };
   const Case cases[] = {
-      {"colour", false, true, "", "yes", "VGA", "Color", ""},
-      {"mono", true, false, "QUILDATA=C:\\CFG", "no ", "MDA", "Mono ", "C:\\CFG\\"},
+      {"colour", false, true, "", "yes", "VGA", "Color", "/"},
+      {"home", false, true, "HOME=C", "yes", "VGA", "Color", "/home/.config/quillmate/"},
+      {"mono", true, false, "QUILDATA=C:\\CFG", "no ", "MDA", "Mono ", "/CFG/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
+    const std::string root = std::filesystem::canonical(dir.path()).string();
     scenario::write_quiet_settings(dir.path(), c.mono ? "quil6.mon" : "quil6.dat");
-    if (!c.quildata.empty()) {
+    if (c.env.rfind("QUILDATA", 0) == 0) {
       dir.mkdir("CFG");
       scenario::write_quiet_settings(dir.path() + "/CFG", c.mono ? "quil6.mon" : "quil6.dat");
     }
     Script script(dir.path());
     if (c.mono) script.mono();
     if (!c.mouse) script.no_mouse();
-    if (!c.quildata.empty()) script.env(c.quildata);
+    if (c.env == "HOME=C") {
+      script.env("HOME=" + root + "/home");
+    } else if (!c.env.empty()) {
+      script.env(c.env);
+    }
     script.key(pc::kKeyF9).capture().keys("x").capture();
     const Result r = script.run();
     ASSERT_FALSE(r.crashed);
@@ -259,27 +268,40 @@ TEST(InfoScreen, ShowsTheMouseDosVersionAdapterAndSettingsDirectory) {
     EXPECT_EQ(At(s, 10, 36, 5), " 6.22");
     EXPECT_EQ(At(s, 10, 61, 7), c.card + std::string(7 - c.card.size(), ' '));
     EXPECT_EQ(At(s, 11, 61, 5), c.kind);
-    EXPECT_EQ(At(s, 13, 9, 20), c.dir + std::string(20 - c.dir.size(), ' '));
+    const std::string shown = root + c.dir;
+    ASSERT_LE(shown.size(), 64u);
+    EXPECT_EQ(At(s, 13, 9, 64), shown + std::string(64 - shown.size(), ' ')) << s.dump();
     EXPECT_EQ(s.ch[7][7], 0xC9);
     EXPECT_NE(At(r.shots[1], 8, 9, 7), "I N F O");
   }
 }
 
-// A settings directory too long for the window is cut at its frame, and
-// nothing outside the window is left changed.
+// A settings directory too long for one row wraps over the rows left in the
+// window, inside its frame, and nothing outside the window is left changed.
 TEST(InfoScreen, KeepsALongSettingsDirectoryInsideItsWindow) {
   TempDir dir;
   Script script(dir.path());
-  const std::string dir62(62, 'D');
-  script.env("QUILDATA=C:\\" + dir62);
+  const std::string dir150(150, 'D');
+  script.env("QUILDATA=C:\\" + dir150);
   script.keys("x").capture().key(pc::kKeyF9).capture().keys("x").capture();  // past the title
   const Result r = script.run();
   ASSERT_FALSE(r.crashed);
   ASSERT_EQ(r.shots.size(), 3u);
   const Screen& open = r.shots[1];
-  EXPECT_EQ(At(open, 13, 9, 64), "C:\\" + std::string(61, 'D')) << open.dump();
-  EXPECT_EQ(open.ch[13][73], 0xBA);
-  for (int row : {13, 14}) EXPECT_EQ(r.shots[2].row(row), r.shots[0].row(row)) << row;
+  const std::string shown = std::filesystem::canonical(dir.path()).string() + "/" + dir150 + "/";
+  ASSERT_GT(shown.size(), 128u);
+  ASSERT_LE(shown.size(), 5 * 64u);
+  for (int row = 13; row <= 17; ++row) {
+    const size_t at = size_t(row - 13) * 64;
+    const std::string part = at < shown.size() ? shown.substr(at, 64) : "";
+    EXPECT_EQ(At(open, row, 9, 64), part + std::string(64 - part.size(), ' ')) << open.dump();
+  }
+  for (int row = 8; row <= 17; ++row) {
+    EXPECT_EQ(open.ch[row][7], 0xBA) << row;
+    EXPECT_EQ(open.ch[row][73], 0xBA) << row;
+  }
+  EXPECT_EQ(open.ch[18][73], 0xBC);
+  for (int row = 13; row <= 18; ++row) EXPECT_EQ(r.shots[2].row(row), r.shots[0].row(row)) << row;
 }
 
 }  // namespace

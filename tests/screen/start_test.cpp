@@ -219,7 +219,8 @@ TEST(QuitMenu, SettingsPathMessageWhenTheFileCannotBeWritten) {
   const Screen& s = r.shots[0];
   EXPECT_EQ(s.text(8, 9, 62), "Your SET QUILDATA=  statement is not set up correctly!") << s.dump();
   EXPECT_EQ(s.text(13, 9, 52), "Quillmate could not find the following path.");
-  EXPECT_EQ(s.text(14, 9, 28), "C:\\NO\\SUCH\\quil6.dat");
+  const std::string path = std::filesystem::canonical(dir.path()).string() + "/NO/SUCH/quil6.dat";
+  EXPECT_EQ(s.text(14, 9, 8 + int(path.size())), path);
   EXPECT_EQ(s.text(17, 9, 20), "Press a key.");
 }
 
