@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # A colour and a printer code changed in one run are in the settings file after
-# Quit and are still there in the next run.
+# Quit and are still there in the next run. Then, with QUILDATA unset, a print
+# mode set in one run is kept in the user's settings directory for the next.
 #
-# Usage: settings_persist_test.sh [path/to/quillmate]   (or QUILLMATE=path)
+# Usage: settings_persist_test.sh [path/to/quillmate]   (or QUILLMATE=path, QUIL_BINARY=path)
 # Exit 0 pass, 77 skip (no tmux), anything else fail.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-bin=${1:-${QUILLMATE:-}}
+bin=${1:-${QUILLMATE:-${QUIL_BINARY:-}}}
 if [ -z "$bin" ]; then
   for b in "$repo/build/test/quillmate" "$repo/build/release/quillmate" "$repo/build/quillmate"; do
     if [ -x "$b" ]; then bin=$b; break; fi
@@ -57,9 +58,10 @@ keys() {
   sleep 0.2  # a lone Esc is told from Alt by a pause
 }
 
+# start [command]: the program in the pane, by default with QUILDATA naming $dir.
 start() {
   tmux -L "$sock" new-session -d -s "$session" -x 80 -y 25 \
-    "cd '$dir' && env -u NO_COLOR QUILDATA='C:${dir//\//\\}' '$bin'"
+    "${1:-cd '$dir' && env -u NO_COLOR QUILDATA='C:${dir//\//\\}' '$bin'}"
   wait_for "Press a key"  # the title screen (pause_at_title is on by default)
   keys x
   wait_for "PATH:"
@@ -135,4 +137,22 @@ keys Escape
 wait_for "PATH:"
 quit
 check_file "second run"
+
+# QUILDATA unset: the settings go to $XDG_CONFIG_HOME/quillmate, made for the
+# user alone, and nothing is left in the start directory.
+mkdir -p "$dir/start" "$dir/home"
+unset_run="cd '$dir/start' && env -u NO_COLOR -u QUILDATA HOME='$dir/home' \
+XDG_CONFIG_HOME='$dir/xdg' '$bin'"
+start "$unset_run"
+keys 2
+wait_for "Pmode: II "
+quit
+xdg_file="$dir/xdg/quillmate/quil6.dat"
+[ "$(stat -c %s "$xdg_file" 2>/dev/null)" = 316 ] || fail "no 316-byte $xdg_file"
+[ "$(od -An -tu1 -j 6 -N 1 "$xdg_file" | tr -d ' ')" = 2 ] || fail "print_mode is not 2 in $xdg_file"
+[ "$(stat -c %a "$dir/xdg/quillmate")" = 700 ] || fail "the settings directory is not mode 700"
+[ -z "$(ls -A "$dir/start")" ] || fail "files left in the start directory: $(ls -A "$dir/start")"
+start "$unset_run"
+wait_for "Pmode: II "
+quit
 echo "PASS: settings_persist"
