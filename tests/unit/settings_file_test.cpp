@@ -226,6 +226,18 @@ TEST_F(SettingsFile, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(read_file("quil6.dat"), bytes_of(settings));
 }
 
+// A settings file that is a symbolic link (into a dotfiles directory) stays a
+// link: the file it names gets the new record.
+TEST_F(SettingsFile, SaveThroughALinkKeepsTheLink) {
+  fs::create_directories(dir_ + "/dotfiles");
+  write_file("dotfiles/quil6.dat", std::vector<uint8_t>(316, 0x5A));
+  fs::create_symlink("dotfiles/quil6.dat", host("quil6.dat"));
+  save_settings();
+  EXPECT_EQ(settings_save_failed, 0);
+  EXPECT_TRUE(fs::is_symlink(host("quil6.dat")));
+  EXPECT_EQ(read_file("dotfiles/quil6.dat"), bytes_of(settings));
+}
+
 // Where the file lands for each environment: QUILDATA of any length as it is;
 // unset, the user's settings directory (made for the user alone at the first
 // save); set but empty, or with no home known, the start directory.
