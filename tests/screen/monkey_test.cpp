@@ -173,8 +173,8 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
       std::ifstream in(p, std::ios::binary);
       std::stringstream ss;
       ss << in.rdbuf();
-      desc += " " + std::to_string(std::hash<std::string>{}(ss.str())) + " " +
-              std::to_string(ss.str().size());
+      desc.append(" ").append(std::to_string(std::hash<std::string>{}(ss.str())));
+      desc.append(" ").append(std::to_string(ss.str().size()));
     }
     out[rel] = desc;
   }

@@ -64,17 +64,21 @@ class Dos : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(base_, ec);
   }
+  // "#<error>": the last DOS error code.
+  static std::string error_mark() {
+    return std::string("#").append(std::to_string(pc::dos_error()));
+  }
   // The host path relative to the base, or "#<error>" when the path is refused.
   std::string where(const char* dos_path) {
     uint8_t attr;
-    if (!pc::int21_get_attr(dos_path, &attr)) return "#" + std::to_string(pc::dos_error());
+    if (!pc::int21_get_attr(dos_path, &attr)) return error_mark();
     char out[4096];
     EXPECT_TRUE(pc::host_path(dos_path, out, sizeof out));
     return fs::path(out).lexically_relative(base_).string();
   }
   std::string cwd(uint8_t drive = 0) {
     char buf[64];
-    if (!pc::int21_get_cwd(drive, buf)) return "#" + std::to_string(pc::dos_error());
+    if (!pc::int21_get_cwd(drive, buf)) return error_mark();
     return buf;
   }
   // Every entry find delivers: 8.3 name -> attribute.
@@ -277,7 +281,7 @@ TEST_F(Dos, FindGivesStampAndSize) {
 }
 
 TEST_F(Dos, DirectoryVanishingMidListingEndsIt) {
-  for (int i = 0; i < 5; ++i) write_file(c_ / "empty" / ("f" + std::to_string(i)), "");
+  for (char i = '0'; i < '5'; ++i) write_file(c_ / "empty" / std::string{'f', i}, "");
   pc::FindData dta;
   ASSERT_TRUE(pc::int21_find_first("EMPTY\\*.*", 0, &dta));
   ASSERT_TRUE(pc::int21_find_next(&dta));

@@ -68,7 +68,7 @@ TEST(ShortNames, UniqueAndIndependentOfReadOrder) {
   for (int i = 0; i < 300; ++i) {
     names.push_back("Report " + std::to_string(i) + ".text");
     names.push_back("report" + std::to_string(i % 7) + ".TXT");
-    names.push_back("R" + std::to_string(i));
+    names.push_back(std::string("R").append(std::to_string(i)));
   }
   auto a = build_listing(names);
   std::shuffle(names.begin(), names.end(), std::mt19937(42));

@@ -220,7 +220,7 @@ TEST(ViewRow, BreaksOverlongLinesAtFixedOffsets) {
 std::string make_lines(int count, int width, const char* end = "\n") {
   std::string s;
   for (int i = 0; i < count; ++i) {
-    std::string line = "L" + std::to_string(i);
+    std::string line = std::string("L").append(std::to_string(i));
     line.resize(size_t(width), '-');
     s += line + end;
   }
