@@ -1,34 +1,49 @@
 #!/usr/bin/env bash
-# The Debian package: cpack builds it from the test build, dpkg installs it,
-# the installed quillmate starts in tmux and quits, and its man page is in place.
+# The Debian package: cpack builds it from the test build, dpkg-deb unpacks it
+# into a temporary root (nothing is installed on this machine), the files a
+# package owes are checked, lintian finds no error when it is installed, and the
+# unpacked quillmate starts in tmux and quits.
 # Exit 0 pass, 77 skip (the last line says why), anything else fails.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 BUILD="${QUIL_BUILD_DIR:-$E2E_ROOT/build/test}"
 
-[ "$(id -u)" -eq 0 ] || { echo "not root: cannot install a package"; exit 77; }
-command -v dpkg >/dev/null 2>&1 || { echo "dpkg is not installed"; exit 77; }
+command -v dpkg-deb >/dev/null 2>&1 || { echo "dpkg-deb is not installed"; exit 77; }
 command -v cpack >/dev/null 2>&1 || { echo "cpack is not installed"; exit 77; }
 need_tmux
 [ -f "$BUILD/CMakeCache.txt" ] || { echo "no build in $BUILD"; exit 77; }
-trap 'dpkg -r quillmate >/dev/null 2>&1 || true; e2e_cleanup' EXIT
 
 (cd "$BUILD" && cpack -G DEB -B "$WORK/pkg" >"$WORK/cpack.log" 2>&1) || { cat "$WORK/cpack.log"; fail "cpack"; }
 deb="$(find "$WORK/pkg" -maxdepth 1 -name 'quillmate*.deb' | head -n 1)"
 [ -n "$deb" ] || fail "no .deb built"
-dpkg -i "$deb" >"$WORK/dpkg.log" 2>&1 || { cat "$WORK/dpkg.log"; fail "dpkg -i"; }
-INSTALLED="$(command -v quillmate)" || fail "no quillmate on PATH after dpkg -i"
-dpkg -L quillmate | grep -q 'man1/quillmate.1' || fail "no man page in the package"
+ROOTFS="$WORK/root"
+dpkg-deb -x "$deb" "$ROOTFS" || fail "dpkg-deb -x"
+DOC="$ROOTFS/usr/share/doc/quillmate"
 
+# The files of the package and what they must hold.
+[ -x "$ROOTFS/usr/bin/quillmate" ] || fail "no usr/bin/quillmate in the package"
+gzip -t "$ROOTFS/usr/share/man/man1/quillmate.1.gz" 2>/dev/null || fail "no gzipped man page"
+zcat "$ROOTFS/usr/share/man/man1/quillmate.1.gz" | grep -q '^\.SH SYNOPSIS' || fail "man page without SYNOPSIS"
+cmp -s "$DOC/copyright" "$E2E_ROOT/LICENSE" || fail "copyright file is not LICENSE"
+version="$(dpkg-deb -f "$deb" Version)"
+top="$(zcat "$DOC/changelog.gz" 2>/dev/null | head -n 1)"
+[[ "$top" == "quillmate ($version) "* ]] || fail "changelog starts '$top', not version $version"
+[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 1 ] || fail "no extended description"
+if command -v lintian >/dev/null 2>&1; then
+  # lintian exits non-zero on an error; its warnings are shown, not failed on.
+  lintian --fail-on error "$deb" >"$WORK/lintian.log" 2>&1 || { cat "$WORK/lintian.log"; fail "lintian errors"; }
+fi
+
+# The unpacked program runs: title, menu bar, Quit, its settings file written.
 mkdir -p "$WORK/home"
-start_pane "cd '$WORK/home' && QUILDATA='$WORK/home' '$INSTALLED'; echo \$? > '$WORK/exit_code'; sleep 30"
+start_pane "cd '$WORK/home' && QUILDATA='$WORK/home' '$ROOTFS/usr/bin/quillmate'; echo \$? > '$WORK/exit_code'; sleep 30"
 wait_for "Press a key" || fail "no title screen"
 keys Space
 wait_for "Quit" || fail "no menu bar"
 keys Escape
 wait_for "Quit Quillmate?" || fail "no Quit menu"
 keys y
-wait_file "$WORK/exit_code" || fail "the installed program did not end after Y"
-[ "$(cat "$WORK/exit_code")" = "0" ] || fail "the installed program did not quit with 0"
+wait_file "$WORK/exit_code" || fail "the unpacked program did not end after Y"
+[ "$(cat "$WORK/exit_code")" = "0" ] || fail "the unpacked program did not quit with 0"
 [ "$(stat -c %s "$WORK/home/quil6.dat" 2>/dev/null)" = "316" ] || fail "no 316-byte settings file"
-echo "PASS: package built, installed, started and quit"
+echo "PASS: package built, unpacked, checked$(command -v lintian >/dev/null && echo ", lintian clean"), started and quit"
