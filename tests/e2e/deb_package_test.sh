@@ -10,6 +10,9 @@ BUILD="${QUIL_BUILD_DIR:-$E2E_ROOT/build/test}"
 
 command -v dpkg-deb >/dev/null 2>&1 || { echo "dpkg-deb is not installed"; exit 77; }
 command -v cpack >/dev/null 2>&1 || { echo "cpack is not installed"; exit 77; }
+# cpack finds the package's dependencies with these two.
+command -v dpkg-shlibdeps >/dev/null 2>&1 || { echo "dpkg-shlibdeps (dpkg-dev) is not installed"; exit 77; }
+command -v file >/dev/null 2>&1 || { echo "file is not installed"; exit 77; }
 need_tmux
 [ -f "$BUILD/CMakeCache.txt" ] || { echo "no build in $BUILD"; exit 77; }
 
@@ -46,4 +49,4 @@ keys y
 wait_file "$WORK/exit_code" || fail "the unpacked program did not end after Y"
 [ "$(cat "$WORK/exit_code")" = "0" ] || fail "the unpacked program did not quit with 0"
 [ "$(stat -c %s "$WORK/home/quil6.dat" 2>/dev/null)" = "316" ] || fail "no 316-byte settings file"
-echo "PASS: package built, unpacked, checked$(command -v lintian >/dev/null && echo ", lintian clean"), started and quit"
+echo "PASS: built, unpacked, checked$(command -v lintian >/dev/null && echo ", lintian clean"), run and quit"
