@@ -114,7 +114,7 @@ bool replace_file(const char* dos_path, const void* data, uint32_t size) {
   }
   const size_t slash = target.find_last_of('/');
   const std::string dir = slash == 0 ? "/" : target.substr(0, slash);
-  std::string temp = join(dir, "." + target.substr(slash + 1) + ".XXXXXX");
+  std::string temp = join(dir, std::string(".").append(target, slash + 1).append(".XXXXXX"));
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return fail_host(errno);
 
