@@ -25,6 +25,7 @@ DOC="$ROOTFS/usr/share/doc/quillmate"
 
 # The files of the package and what they must hold.
 [ -x "$ROOTFS/usr/bin/quillmate" ] || fail "no usr/bin/quillmate in the package"
+file "$ROOTFS/usr/bin/quillmate" | grep -q ', stripped' || fail "the binary is not stripped"
 gzip -t "$ROOTFS/usr/share/man/man1/quillmate.1.gz" 2>/dev/null || fail "no gzipped man page"
 zcat "$ROOTFS/usr/share/man/man1/quillmate.1.gz" | grep -q '^\.SH SYNOPSIS' || fail "man page without SYNOPSIS"
 cmp -s "$DOC/copyright" "$E2E_ROOT/LICENSE" || fail "copyright file is not LICENSE"
