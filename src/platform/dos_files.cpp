@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/dos_host.h"
 #include "platform/dos_internal.h"
@@ -31,6 +32,7 @@ struct Handle {
   // Files opened for reading only read ahead in large pieces, so a program that
   // reads small blocks (the print job's 3,200 bytes) costs few system calls.
   bool read_ahead = false;
+  bool stamp_now = false;  // standard input: its date is the time it is read
   std::unique_ptr<char[]> ahead;
   uint32_t ahead_len = 0, ahead_at = 0;  // bytes held, and the next one to hand out
   uint32_t ahead_left() const { return ahead_len - ahead_at; }
@@ -93,6 +95,7 @@ bool open_host(const std::string& host, int flags, mode_t mode, uint16_t* handle
   table()[h].kind = Handle::Kind::kFile;
   table()[h].fd = fd;
   table()[h].read_ahead = (flags & O_ACCMODE) == O_RDONLY;
+  table()[h].stamp_now = false;
   table()[h].drop_ahead();
   *handle = h;
   return true;
@@ -131,6 +134,21 @@ bool close_entry(Handle* e, bool keep_slot) {
 
 }  // namespace
 
+bool adopt_host_fd(int fd, bool read_ahead, bool stamp_now, uint16_t* handle) {
+  uint16_t h;
+  if (!allocate(&h)) {
+    ::close(fd);
+    return false;
+  }
+  table()[h].kind = Handle::Kind::kFile;
+  table()[h].fd = fd;
+  table()[h].read_ahead = read_ahead;
+  table()[h].stamp_now = stamp_now;
+  table()[h].drop_ahead();
+  *handle = h;
+  return true;
+}
+
 bool read_only(const std::string& host, const struct stat& st) {
   return S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0);
 }
@@ -160,6 +178,11 @@ bool int21_open(const char* path, uint8_t mode, uint16_t* handle) {
   uint8_t access_mode = mode & 7;  // the sharing bits above mean nothing here
   if (access_mode > 2) return fail(kDosInvalidAccess);
   if (printer_port_of(path) != 0) return open_printer(path, handle);
+  int bound_fd = -1;
+  bool stamp_now = false;
+  if (access_mode == 0 && open_bound_input(path, &bound_fd, &stamp_now)) {
+    return bound_fd >= 0 && adopt_host_fd(bound_fd, true, stamp_now, handle);
+  }
   Resolved r;
   if (!resolve(path, Want::kExisting, &r)) return false;
   struct stat st;
@@ -309,6 +332,15 @@ bool int21_get_file_time(uint16_t handle, uint16_t* time, uint16_t* date) {
   Handle* e = get(handle);
   if (e == nullptr) return fail(kDosInvalidHandle);
   if (e->kind != Handle::Kind::kFile) return fail(kDosInvalidFunction);
+  if (e->stamp_now) {
+    DosDate d;
+    DosTime t;
+    int21_get_date(&d);
+    int21_get_time(&t);
+    *time = static_cast<uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
+    *date = static_cast<uint16_t>(((d.year - 1980) << 9) | (d.month << 5) | d.day);
+    return true;
+  }
   struct stat st;
   if (fstat(e->fd, &st) != 0) return fail_errno(errno);
   dos_stamp(st.st_mtim.tv_sec, time, date);
@@ -347,7 +379,8 @@ bool same_file(uint16_t a, uint16_t b) {
   if (fa < 0 || fb < 0) return false;
   struct stat sa, sb;
   if (fstat(fa, &sa) != 0 || fstat(fb, &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  // Only a regular file grows when printed onto itself (/dev/null does not).
+  return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool copy_permissions(uint16_t from, uint16_t to) {

@@ -71,4 +71,13 @@ bool entry_attr(const std::string& host, std::string_view name, uint8_t* attr, s
 // Packed DOS time and date of a host time, in local time, clamped to 1980-2107.
 void dos_stamp(int64_t seconds, uint16_t* time, uint16_t* date);
 
+// Gives an open host descriptor a DOS handle (which then owns it). A handle
+// with `stamp_now` reports the current date and time as its file's stamp.
+bool adopt_host_fd(int fd, bool read_ahead, bool stamp_now, uint16_t* handle);
+// Opening a name bound to a host input (host_files.h): true when `path` is that
+// name; then *fd is a descriptor for a fresh read (-1 with the error set).
+bool open_bound_input(const char* path, int* fd, bool* stamp_now);
+// The host path behind a bound name; false when `path` is not bound to a file.
+bool bound_host_path(const char* path, std::string* host);
+
 }  // namespace pc::dosfs

@@ -337,7 +337,12 @@ bool int21_free_space(uint8_t drive, uint32_t* free_bytes) {
 
 bool host_path(const char* dos_path, char* out, uint32_t out_size) {
   Resolved r;
-  if (!resolve(dos_path, Want::kMaybeNew, &r)) return false;
+  std::string bound;
+  if (bound_host_path(dos_path, &bound)) {
+    r.host = bound;
+  } else if (!resolve(dos_path, Want::kMaybeNew, &r)) {
+    return false;
+  }
   if (r.host.size() + 1 > out_size) return false;
   std::memcpy(out, r.host.c_str(), r.host.size() + 1);
   return true;

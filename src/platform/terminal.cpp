@@ -514,7 +514,7 @@ bool MouseReporting(const char* term) {
 
 }  // namespace
 
-bool install() {
+bool install(const std::string& start_dir) {
   setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   t.utf8 = codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
@@ -585,8 +585,8 @@ bool install() {
 
   frontend::install({Idle, WaitForKey, Poll, Pause, frontend::host_local_time, Speaker, Exit});
 
-  std::string cwd = "/";
-  if (char* here = getcwd(nullptr, 0)) {
+  std::string cwd = start_dir.empty() ? "/" : start_dir;
+  if (char* here = start_dir.empty() ? getcwd(nullptr, 0) : nullptr) {
     cwd = here;
     free(here);
   }

@@ -31,6 +31,7 @@ SlotPos status_slot{kListTop, kFirstSlotCol};
 SlotPos counter_pos{18, 45};
 uint16_t input_handle{};
 uint8_t input_open{};
+JobFileSource job_files = nullptr;
 
 namespace {
 
@@ -252,7 +253,11 @@ void RunJobSteps() {
   for (;;) {
     if (!counting) {
       bool under_cursor = false;
-      if (page_range_print) {
+      if (job_files) {
+        abort_request = 0;
+        if (!job_files()) return;
+        if (page_range_print) skipping = 1;
+      } else if (page_range_print) {
         skipping = 1;
         under_cursor = true;
       } else {

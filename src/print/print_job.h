@@ -20,6 +20,12 @@ extern SlotPos counter_pos;  // where the preview shows the running page number
 extern uint16_t input_handle;
 extern uint8_t input_open;  // input_handle is an open file
 
+// Where a job's files come from without a file list (printing from the shell):
+// sets current_name and copies_left for the next file; false when none is left.
+// Null: the list's marked files, else the file under the cursor.
+using JobFileSource = bool (*)();
+extern JobFileSource job_files;
+
 void RunJob();
 // One copy of current_name: top line ends, header, text, final line end and
 // form feed; false when the job ends with it (an error, or Esc for all).

@@ -1,0 +1,62 @@
+// The batch front end: hooks that never block on a user.
+#include "platform/batch.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "platform/dos_host.h"
+#include "platform/frontend.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/mouse_driver.h"
+#include "platform/video_state.h"
+
+namespace pc::batch {
+namespace {
+
+constexpr uint16_t kKeyEsc = 0x011B;
+
+// Nobody is there to answer: a wait for a key is answered with Esc at once.
+void Answer() {
+  if (keyboard::pending() == 0) keyboard::push(kKeyEsc);
+}
+void Poll() {}
+void Pause(uint16_t) {}  // pauses are for a reader of the screen
+void Speaker(bool, uint16_t) {}
+void WriteAll(int fd, const std::string& text) {
+  for (size_t off = 0; off < text.size();) {
+    ssize_t n = ::write(fd, text.data() + off, text.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    off += size_t(n);
+  }
+}
+
+void Exit(uint8_t code) {
+  dos_close_all();
+  exit(code);
+}
+
+}  // namespace
+
+void install(const std::string& start_dir) {
+  // The settings file of a monochrome display is the one NO_COLOR users have.
+  const char* no_color = getenv("NO_COLOR");
+  video::state = video::State{};
+  video::state.mono = no_color != nullptr && *no_color != '\0';
+  mouse::set_present(false, 0);
+  frontend::install({Answer, Answer, Poll, Pause, frontend::host_local_time, Speaker, Exit});
+  std::string start = start_dir;
+  if (start.empty()) {
+    char* here = getcwd(nullptr, 0);
+    start = here ? here : "/";
+    free(here);
+  }
+  dos_configure("/", parse_drive_setting(getenv("QUILDRIVES")), start);
+}
+
+void report(const std::string& line) { WriteAll(2, "quillmate: " + line + "\n"); }
+
+void write_output(const std::string& text) { WriteAll(1, text); }
+
+}  // namespace pc::batch
