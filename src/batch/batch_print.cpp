@@ -240,8 +240,11 @@ int RunBatchPrint(const PrintOptions& options) {
   init_video();
   detect_adapter();
   printer_handle = pc::kStdPrinterHandle;
+  // No sound: nobody is at a screen, and a tone would hold the run up.
+  settings.sound_off = 1;
   build_settings_path();
   load_settings();
+  settings.sound_off = 1;
   ApplyOptions(options);
   device_name = settings.printer_port == 1 ? "Lpt2" : "Lpt1";
   return options.count ? Count(options) : Print(options);

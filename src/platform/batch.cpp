@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/dos_host.h"
@@ -21,7 +22,11 @@ void Answer() {
   if (keyboard::pending() == 0) keyboard::push(kKeyEsc);
 }
 void Poll() {}
-void Pause(uint16_t) {}  // pauses are for a reader of the screen
+// A pause sleeps: waits that end on the clock would otherwise spin on it.
+void Pause(uint16_t hundredths) {
+  timespec ts{hundredths / 100, long(hundredths % 100) * 10'000'000L};
+  nanosleep(&ts, nullptr);
+}
 void Speaker(bool, uint16_t) {}
 void WriteAll(int fd, const std::string& text) {
   for (size_t off = 0; off < text.size();) {

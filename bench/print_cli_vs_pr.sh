@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# `quillmate print -n -o OUT FILE` against `pr -n -h X -l 66 -w 80 FILE > OUT`
+# and `cat FILE > OUT`, as whole processes from the shell, on 100 MB of prose, of
+# source code and of very long lines (and prose through a pipe). The runs are
+# interleaved; each line gives medians and min-max, the ratios of the medians,
+# and quillmate's peak memory. Settings: the defaults (an empty QUILDATA).
+# Usage: bench/print_cli_vs_pr.sh [BUILD_DIR]  (built as Release into
+# build/release-bench when not given)
+# Environment: SIZE_MB (100), RUNS (5).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-}
+if [[ -z "$build" ]]; then
+  build=$here/build/release-bench
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIL_TESTS=OFF -DQUIL_BENCH=OFF \
+    -DQUIL_WERROR=OFF >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target quillmate >/dev/null
+fi
+bin=$(realpath "$build")/quillmate
+[[ -x "$bin" ]] || { echo "no $bin" >&2; exit 1; }
+size_mb=${SIZE_MB:-100}
+runs=${RUNS:-5}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/cfg"
+export QUILDATA=$work/cfg
+unset QUILLPT1 QUILLPT2
+
+# One megabyte of each kind, repeated to the size wanted.
+awk 'BEGIN { srand(1); n = 0; line = "";
+  while (n < 1048576) {
+    w = ""; k = 1 + int(rand() * 10);
+    for (i = 0; i < k; i++) w = w substr("etaoinshrdlucmfwypvbgkjqxz", 1 + int(rand() * (rand() < .5 ? 8 : 26)), 1);
+    line = line w (rand() < .08 ? ", " : " ");
+    if (length(line) > 70) { print line "."; n += length(line) + 2; line = "";
+      if (rand() < .12) { print ""; n++ } }
+  } }' >"$work/prose.1"
+awk 'BEGIN { srand(2); n = 0;
+  split("if (count > limit) {|return value;|for (int i = 0; i < n; ++i) total += table[i];|}|// Walks the list and frees every node.|static int helper(const char* name, size_t len);|x = (y << 3) | mask;|while (*p != 0) ++p;", l, "|");
+  while (n < 1048576) {
+    d = int(rand() * 4); s = "";
+    for (i = 0; i < d; i++) s = s "\t";
+    if (rand() < .33) s = s "    ";
+    s = s l[1 + int(rand() * 8)]; print s; n += length(s) + 1;
+    if (rand() < .1) { print ""; n++ } } }' >"$work/source.1"
+awk 'BEGIN { srand(3); n = 0;
+  while (n < 1048576) {
+    line = ""; target = 2000 + int(rand() * 3000);
+    while (length(line) < target) line = line substr("lorem ipsum dolor sit amet consectetur adipiscing elit sed do ", 1 + int(rand() * 50), 1 + int(rand() * 9)) " ";
+    print line; n += length(line) + 1 } }' >"$work/long.1"
+for kind in prose source long; do
+  for ((i = 0; i < size_mb; i++)); do cat "$work/$kind.1"; done >"$work/$kind"
+  rm "$work/$kind.1"
+done
+
+ms() {  # ms CMD...: wall milliseconds of one run
+  local t0 t1
+  t0=$(date +%s%N)
+  "$@"
+  t1=$(date +%s%N)
+  echo $(((t1 - t0) / 1000000))
+}
+# Median, min and max of the numbers on standard input: "median min max".
+stats() { sort -n | awk '{a[NR] = $1} END {m = NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2; print m, a[1], a[NR]}'; }
+peak_kb() {  # peak_kb FILE|-: quillmate's peak resident memory, in KB (0 without GNU time)
+  [[ -x /usr/bin/time ]] || { echo 0; return; }
+  if [[ $1 == - ]]; then
+    cat "$work/prose" | /usr/bin/time -o "$work/kb" -f %M "$bin" print -n -o "$work/out.q" -
+  else
+    /usr/bin/time -o "$work/kb" -f %M "$bin" print -n -o "$work/out.q" "$1"
+  fi
+  tail -n 1 "$work/kb"
+}
+
+q_file() { "$bin" print -n -o "$work/out.q" "$1"; }
+q_pipe() { cat "$1" | "$bin" print -n -o "$work/out.q" -; }
+pr_file() { pr -n -h X -l 66 -w 80 "$1" >"$work/out.pr"; }
+cat_file() { cat "$1" >"$work/out.cat"; }
+
+echo "$size_mb MB each, $runs interleaved runs; medians (min-max) in seconds"
+for kind in prose source long pipe; do
+  input=$work/$kind
+  q=q_file
+  if [[ $kind == pipe ]]; then input=$work/prose; q=q_pipe; fi
+  : >"$work/t.q"; : >"$work/t.pr"; : >"$work/t.cat"
+  for ((r = 0; r < runs; r++)); do
+    ms $q "$input" >>"$work/t.q"
+    ms pr_file "$input" >>"$work/t.pr"
+    ms cat_file "$input" >>"$work/t.cat"
+  done
+  read -r qm qlo qhi < <(stats <"$work/t.q")
+  read -r pm plo phi < <(stats <"$work/t.pr")
+  read -r cm clo chi < <(stats <"$work/t.cat")
+  kb=$(peak_kb "$([[ $kind == pipe ]] && echo - || echo "$input")")
+  awk -v k="$kind" -v qm="$qm" -v qlo="$qlo" -v qhi="$qhi" -v pm="$pm" -v plo="$plo" -v phi="$phi" \
+    -v cm="$cm" -v clo="$clo" -v chi="$chi" -v kb="$kb" -v out="$(stat -c %s "$work/out.q")" 'BEGIN {
+    printf "%-6s quillmate %.2f (%.2f-%.2f)  pr %.2f (%.2f-%.2f)  cat %.2f (%.2f-%.2f)  pr/quillmate %.1fx  quillmate/cat %.1fx  peak %.1f MB  out %d MB\n",
+      k, qm / 1000, qlo / 1000, qhi / 1000, pm / 1000, plo / 1000, phi / 1000, cm / 1000, clo / 1000, chi / 1000,
+      pm / qm, qm / (cm > 0 ? cm : 1), kb / 1024, out / 1048576 }'
+done
