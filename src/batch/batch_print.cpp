@@ -175,7 +175,7 @@ int Print(const PrintOptions& o) {
   }
   ResetJobState();
   const char* device = settings.printer_port == 1 ? "Lpt2" : "Lpt1";
-  const std::string target = o.output ? *o.output : std::string(device);
+  const std::string target = o.output ? *o.output : settings.printer_port == 1 ? "lpt2" : "lpt1";
   uint16_t handle = 0;
   if (o.output) {
     std::string reason;

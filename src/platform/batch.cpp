@@ -10,6 +10,7 @@
 #include "platform/frontend.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/mouse_driver.h"
+#include "platform/printer.h"
 #include "platform/video_state.h"
 
 namespace pc::batch {
@@ -50,6 +51,7 @@ void install(const std::string& start_dir) {
   video::state = video::State{};
   video::state.mono = no_color != nullptr && *no_color != '\0';
   mouse::set_present(false, 0);
+  printer_pass_errors(true);
   frontend::install({Answer, Answer, Poll, Pause, frontend::host_local_time, Speaker, Exit});
   std::string start = start_dir;
   if (start.empty()) {

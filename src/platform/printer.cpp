@@ -33,6 +33,7 @@ constexpr int kFailedCloseWaitMs = 1'000;
 // How often a write blocked on a full pipe looks whether the command is gone.
 constexpr int kPipePollMs = 200;
 int stall_limit_ms = 30'000;
+bool pass_errors = false;
 
 std::vector<pid_t>& abandoned() {
   static std::vector<pid_t> pids;
@@ -76,6 +77,8 @@ void sleep_ms(int ms) {
 }  // namespace
 
 void printer_set_stall_limit_ms(int ms) { stall_limit_ms = ms; }
+
+void printer_pass_errors(bool pass) { pass_errors = pass; }
 
 int printer_port_of(const char* dos_path) {
   std::string_view p(dos_path);
@@ -135,7 +138,7 @@ bool PrinterJob::start(uint16_t* error) {
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
   // The command's output would land on the program's screen.
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (!pass_errors) posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);

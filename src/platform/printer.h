@@ -23,6 +23,11 @@ int printer_port_of(const char* dos_path);
 // off-line printer's does (milliseconds; 30 s unless set).
 void printer_set_stall_limit_ms(int ms);
 
+// Whether a printer command's standard error reaches the program's (a batch
+// print, where no screen is there to spoil and lp's reason is the message);
+// otherwise it is thrown away.
+void printer_pass_errors(bool pass);
+
 class PrinterJob {
  public:
   // Opens port 1 or 2; null with a DOS error code when the port cannot be used

@@ -3,7 +3,8 @@
 # logs and socket under a temporary directory; CUPS_SERVER points at it):
 #  - a file to the default destination lands as one job holding the same
 #    stream a printer path gets, in UTF-8, named after the file;
-#  - a queue that rejects jobs: "printer not ready", exit 1, nothing on stdout.
+#  - a queue that rejects jobs: lp's reason and "printer not ready" on standard
+#    error, exit 1, nothing on standard output.
 # Exit 0 pass, 77 skip (the last line says why), anything else fail.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -132,6 +133,8 @@ cupsreject "$queue" 2>/dev/null || fail "cupsreject failed"
 run "$file" >"$WORK/stdout" 2>"$WORK/stderr"
 code=$?
 [[ $code -eq 1 ]] || fail "a rejecting queue gave exit $code, not 1"
-grep -q "printer not ready" "$WORK/stderr" || fail "no 'printer not ready': $(cat "$WORK/stderr")"
+grep -q "^quillmate: lpt1: printer not ready$" "$WORK/stderr" ||
+  fail "no 'printer not ready': $(cat "$WORK/stderr")"
+grep -q "^lp: .*accepting" "$WORK/stderr" || fail "no reason from lp: $(cat "$WORK/stderr")"
 [[ ! -s "$WORK/stdout" ]] || fail "something on standard output after a failed print"
 echo "ok"
