@@ -202,6 +202,36 @@ TEST(BatchPrint, SameBytesAsRedirectToFile) {
   }
 }
 
+TEST(BatchPrint, SeveralFilesAsMarkedFilesWithCopies) {
+  Bench t;
+  t.rec.header_off = 0;
+  const std::string a = t.root.file("A.TXT", Prose()), b = t.root.file("B.TXT", Source());
+  // Both marked with 2 copies each, then Redirect to file.
+  const Result r = t.script()
+                       .key(pc::kKeySpace)
+                       .keys("#2")
+                       .key(pc::kKeyEnter)
+                       .key(pc::kKeyDown)
+                       .key(pc::kKeySpace)
+                       .keys("#2")
+                       .key(pc::kKeyEnter)
+                       .keys("r")
+                       .keys("F:\\OUT.PRN")
+                       .key(pc::kKeyEnter)
+                       .run();
+  ASSERT_FALSE(r.crashed);
+  const std::string want = slurp(t.out.path() + "/OUT.PRN");
+  auto headers = [&](const std::string& name) {
+    size_t n = 0;
+    for (size_t at = want.find(name); at != std::string::npos; at = want.find(name, at + 1)) ++n;
+    return n;
+  };
+  ASSERT_EQ(headers("A.TXT"), 2u);
+  ASSERT_EQ(headers("B.TXT"), 2u);
+  EXPECT_EQ(t.batch(Args({"--copies", "2", "-o", t.out.path() + "/batch.prn", a, b})), 0);
+  EXPECT_EQ(slurp(t.out.path() + "/batch.prn"), want);
+}
+
 TEST(BatchPrint, PageRangeToThePrinterAsCtrlP) {
   Bench t;
   t.rec.header_off = 0;
