@@ -2,6 +2,7 @@
 #include "platform/batch.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -43,6 +44,14 @@ void Exit(uint8_t code) {
   exit(code);
 }
 
+// Interrupted: a printer command must not get an end of input and print the
+// part it has; then the signal ends the program as it would have.
+void OnSignal(int sig) {
+  printer_kill_jobs();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 }  // namespace
 
 void install(const std::string& start_dir) {
@@ -52,6 +61,7 @@ void install(const std::string& start_dir) {
   video::state.mono = no_color != nullptr && *no_color != '\0';
   mouse::set_present(false, 0);
   printer_pass_errors(true);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, OnSignal);
   frontend::install({Answer, Answer, Poll, Pause, frontend::host_local_time, Speaker, Exit});
   std::string start = start_dir;
   if (start.empty()) {

@@ -35,6 +35,25 @@ constexpr int kPipePollMs = 200;
 int stall_limit_ms = 30'000;
 bool pass_errors = false;
 
+// The printer commands still running, where a signal handler can read them.
+constexpr int kMaxLive = 8;
+volatile sig_atomic_t live[kMaxLive];
+
+void remember(pid_t pid) {
+  for (auto& slot : live) {
+    if (slot == 0) {
+      slot = pid;
+      return;
+    }
+  }
+}
+
+void forget(pid_t pid) {
+  for (auto& slot : live) {
+    if (slot == pid) slot = 0;
+  }
+}
+
 std::vector<pid_t>& abandoned() {
   static std::vector<pid_t> pids;
   return pids;
@@ -45,6 +64,7 @@ void reap_abandoned() {
   for (size_t i = 0; i < pids.size();) {
     int status;
     if (waitpid(pids[i], &status, WNOHANG) != 0) {
+      forget(pids[i]);
       pids[i] = pids.back();
       pids.pop_back();
     } else {
@@ -79,6 +99,12 @@ void sleep_ms(int ms) {
 void printer_set_stall_limit_ms(int ms) { stall_limit_ms = ms; }
 
 void printer_pass_errors(bool pass) { pass_errors = pass; }
+
+void printer_kill_jobs() noexcept {
+  for (const auto& slot : live) {
+    if (slot > 0) kill(-pid_t(slot), SIGKILL);  // each leads a session of its own
+  }
+}
 
 int printer_port_of(const char* dos_path) {
   std::string_view p(dos_path);
@@ -171,6 +197,7 @@ bool PrinterJob::start(uint16_t* error) {
   }
   fd_ = fds[1];
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  remember(pid_);
   return true;
 }
 
@@ -184,6 +211,7 @@ bool PrinterJob::child_gone() {
     reaped_ = true;  // reaped elsewhere (SIGCHLD ignored): the status is not known
     status_ = 0;
   }
+  if (reaped_) forget(pid_);
   return reaped_;
 }
 

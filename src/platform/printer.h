@@ -28,6 +28,10 @@ void printer_set_stall_limit_ms(int ms);
 // otherwise it is thrown away.
 void printer_pass_errors(bool pass);
 
+// Kills every running printer command's process group at once, so an
+// interrupted batch print leaves no partial job; async-signal-safe.
+void printer_kill_jobs() noexcept;
+
 class PrinterJob {
  public:
   // Opens port 1 or 2; null with a DOS error code when the port cannot be used

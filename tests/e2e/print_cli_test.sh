@@ -3,6 +3,8 @@
 # logs and socket under a temporary directory; CUPS_SERVER points at it):
 #  - a file to the default destination lands as one job holding the same
 #    stream a printer path gets, in UTF-8, named after the file;
+#  - interrupted while its input still comes, no lp is left and nothing prints
+#    (lp's job stays incoming, without its end, and CUPS cancels it later);
 #  - a queue that rejects jobs: lp's reason and "printer not ready" on standard
 #    error, exit 1, nothing on standard output.
 # Exit 0 pass, 77 skip (the last line says why), anything else fail.
@@ -127,6 +129,33 @@ else
   # Job titles are passed to lp by the printer platform, which may not be in this build.
   echo "NOTE: the job is not named after the file in this build; job name not checked"
 fi
+
+# Interrupted in the middle: lp is killed before it sees the end of its input,
+# which would have printed the part it had.
+mkfifo "$WORK/fifo"
+exec 7<>"$WORK/fifo"  # a writer that stays, so the print waits for more
+seq 1 5000 >&7
+jobs0=$(completed)
+before=$(cksum <"$out")
+env -u QUILLPT1 QUILDATA="$WORK/cfg" "$BIN" print --header "$WORK/fifo" >/dev/null 2>&1 &
+qpid=$!
+lppid=""
+for _ in $(seq 1 200); do
+  lppid=$(pgrep -P "$qpid" -x lp) && break
+  sleep 0.05
+done
+[[ -n "$lppid" ]] || fail "no lp started for the print"
+kill -INT "$qpid"
+wait "$qpid"
+code=$?
+exec 7>&-
+[[ $code -eq 130 ]] || fail "an interrupted print exited $code, not 130"
+for _ in $(seq 1 40); do kill -0 "$lppid" 2>/dev/null || break; sleep 0.05; done
+! kill -0 "$lppid" 2>/dev/null || fail "lp outlived the interrupted print"
+sleep 0.5
+[[ $(completed) -eq $jobs0 && "$(cksum <"$out")" == "$before" ]] ||
+  fail "the interrupted print printed"
+cancel -a "$queue" 2>/dev/null
 
 # A queue that rejects jobs: lp fails, and so does the print.
 cupsreject "$queue" 2>/dev/null || fail "cupsreject failed"
