@@ -56,7 +56,7 @@ enum class Opt {
   kVersion,
 };
 
-struct OptionSpec {
+struct OptionDef {
   const char* name;  // the long form, without "--"
   char letter;       // the short form, 0 for none
   bool takes_value;
@@ -65,7 +65,7 @@ struct OptionSpec {
 
 // The short forms are pr's where they mean the same: -n numbers, -l page length,
 // -t no header.
-constexpr OptionSpec kPrintOptions[] = {
+constexpr OptionDef kPrintOptions[] = {
     {"output", 'o', true, Opt::kOutput},
     {"printer", 'P', true, Opt::kPrinter},
     {"mode", 0, true, Opt::kMode},
@@ -94,15 +94,15 @@ constexpr OptionSpec kPrintOptions[] = {
 };
 
 // Applies one option; false with *error set for a bad value.
-bool Apply(const OptionSpec& spec, const std::string& value, CommandLine* cl, std::string* error) {
+bool Apply(const OptionDef& def, const std::string& value, CommandLine* cl, std::string* error) {
   PrintOptions& p = cl->print;
-  const std::string shown = std::string("--") + spec.name;
+  const std::string shown = std::string("--") + def.name;
   auto bad = [&](const char* what) {
     *error = "bad value '" + value + "' for " + shown + " (" + what + ")";
     return false;
   };
   uint32_t v = 0;
-  switch (spec.opt) {
+  switch (def.opt) {
     case Opt::kOutput:
       if (value.empty()) return bad("a file name, or - for standard output");
       p.output = value;
@@ -158,31 +158,31 @@ bool Apply(const OptionSpec& spec, const std::string& value, CommandLine* cl, st
       break;
     case Opt::kHeader:
     case Opt::kNoHeader:
-      p.header = spec.opt == Opt::kHeader;
+      p.header = def.opt == Opt::kHeader;
       break;
     case Opt::kNumbers:
     case Opt::kNoNumbers:
-      p.numbers = spec.opt == Opt::kNumbers;
+      p.numbers = def.opt == Opt::kNumbers;
       break;
     case Opt::kCompress:
     case Opt::kNoCompress:
-      p.compress = spec.opt == Opt::kCompress;
+      p.compress = def.opt == Opt::kCompress;
       break;
     case Opt::kFilter:
     case Opt::kNoFilter:
-      p.filter = spec.opt == Opt::kFilter;
+      p.filter = def.opt == Opt::kFilter;
       break;
     case Opt::kSmart:
     case Opt::kNoSmart:
-      p.smart = spec.opt == Opt::kSmart;
+      p.smart = def.opt == Opt::kSmart;
       break;
     case Opt::kStrip:
     case Opt::kNoStrip:
-      p.strip_linefeeds = spec.opt == Opt::kStrip;
+      p.strip_linefeeds = def.opt == Opt::kStrip;
       break;
     case Opt::kTrim:
     case Opt::kNoTrim:
-      p.trim = spec.opt == Opt::kTrim;
+      p.trim = def.opt == Opt::kTrim;
       break;
     case Opt::kCount:
       p.count = true;
@@ -225,12 +225,12 @@ CommandLine ParsePrint(const std::vector<std::string>& args) {
     if (a[1] == '-') {
       const size_t eq = a.find('=');
       const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-      const OptionSpec* spec = nullptr;
-      for (const OptionSpec& s : kPrintOptions)
-        if (name == s.name) spec = &s;
-      if (spec == nullptr) return Error("unknown option '--" + name + "'", true);
+      const OptionDef* def = nullptr;
+      for (const OptionDef& s : kPrintOptions)
+        if (name == s.name) def = &s;
+      if (def == nullptr) return Error("unknown option '--" + name + "'", true);
       std::string value;
-      if (spec->takes_value) {
+      if (def->takes_value) {
         if (eq != std::string::npos) {
           value = a.substr(eq + 1);
         } else if (i + 1 < args.size()) {
@@ -241,16 +241,16 @@ CommandLine ParsePrint(const std::vector<std::string>& args) {
       } else if (eq != std::string::npos) {
         return Error("option '--" + name + "' takes no value", true);
       }
-      if (!Apply(*spec, value, &cl, &error)) return Error(error, true);
+      if (!Apply(*def, value, &cl, &error)) return Error(error, true);
       continue;
     }
     for (size_t k = 1; k < a.size(); ++k) {
-      const OptionSpec* spec = nullptr;
-      for (const OptionSpec& s : kPrintOptions)
-        if (s.letter != 0 && s.letter == a[k]) spec = &s;
-      if (spec == nullptr) return Error(std::string("unknown option '-") + a[k] + "'", true);
+      const OptionDef* def = nullptr;
+      for (const OptionDef& s : kPrintOptions)
+        if (s.letter != 0 && s.letter == a[k]) def = &s;
+      if (def == nullptr) return Error(std::string("unknown option '-") + a[k] + "'", true);
       std::string value;
-      if (spec->takes_value) {
+      if (def->takes_value) {
         if (k + 1 < a.size()) {
           value = a.substr(k + 1);
         } else if (i + 1 < args.size()) {
@@ -260,7 +260,7 @@ CommandLine ParsePrint(const std::vector<std::string>& args) {
         }
         k = a.size();
       }
-      if (!Apply(*spec, value, &cl, &error)) return Error(error, true);
+      if (!Apply(*def, value, &cl, &error)) return Error(error, true);
     }
   }
   if (cl.print.files.empty()) cl.print.files.push_back("-");
