@@ -327,13 +327,26 @@ void WrapLine() {
     return;
   }
   if (R >= kMinWrapMargin && R > L + 1) {
+    // At most R - L - 1 stored characters are looked at; bytes that stored
+    // nothing (CR, filtered bytes, dropped form feeds, trimmed blanks) are passed over.
     uint32_t lookback = uint32_t(R - L - 1);
     uint32_t lo = line_began_here ? line_in_start : 0;
-    if (index > lo && index - lo > lookback) lo = index - lookback;
+    uint32_t seen = 0;
+    bool limited = false;
     uint32_t end = TextPos();  // where the output of input byte j + 1 begins
     for (uint32_t j = index; j-- > lo;) {
       uint8_t b = input_block[j];
-      uint32_t begin = char_class[b] == kPlain ? end - 1 : out_at[j];
+      uint8_t cls = char_class[b];
+      uint32_t begin = cls == kPlain ? end - 1 : out_at[j];
+      if (cls != kPlain && cls != kTab) {
+        end = begin;
+        continue;
+      }
+      if (seen == lookback) {
+        limited = true;
+        break;
+      }
+      ++seen;
       uint32_t cut;
       if (b == ' ' || b == '\t') {
         cut = begin;  // the blank (or the tab with all its blanks) is dropped
@@ -350,9 +363,9 @@ void WrapLine() {
       StepEnd();
       return;
     }
-    if (!line_began_here && index <= lookback) {
+    if (!line_began_here && !limited) {
       // Back at the block's start without a break: the line runs on.
-      layout.column = uint16_t(L + 1 + index);
+      layout.column = uint16_t(L + 1 + seen);
       PutByte(c);
       StepEnd();
       return;
@@ -391,7 +404,7 @@ void FormatBlock() {
     if (st.first_line_pending) {
       st.first_line_pending = 0;
       LineStart();
-      if (in_pos >= in_end) break;
+      if (in_pos >= in_end || range_done) break;  // a range may end at the first line start
     }
     uint32_t index = in_pos;
     uint8_t c = input_block[index];

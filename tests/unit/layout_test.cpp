@@ -193,6 +193,40 @@ TEST_F(Layout, WrapAfterAJoinedLine) {
   EXPECT_EQ(Print("aaaa\n  " + b20 + "\n"), "\r\naaaa\r\n" + b20 + "\r\n\r\f");
 }
 
+TEST_F(Layout, WrapLookBackCountsOnlyStoredCharacters) {
+  // Bytes that store nothing take no place in the look-back: the blank 16
+  // stored characters back is still found.
+  settings.right_margin = 20;
+  settings.smart_mode = 0;
+  struct Case {
+    const char* what;
+    std::string gap;
+    uint8_t filter, mode;
+  };
+  const Case cases[] = {
+      {"carriage returns", "\r\r\r\r", 0, 0},
+      {"filtered bytes", "\x01\x02\x1b\x01", 1, 0},
+      {"form feeds dropped by mode 1", "\f\f\f\f", 0, 1},
+  };
+  for (const Case& c : cases) {
+    settings.filter_on = c.filter;
+    settings.print_mode = c.mode;
+    SetPage(66, 0);
+    EXPECT_EQ(Print("x\naaaa bbbbbbb" + c.gap + "ccccccccc\n"),
+              "\r\nx\r\naaaa\r\nbbbbbbbccccccccc\r\n\r\f")
+        << c.what;
+  }
+  // Smart mode and trim on an indented continuation line: the trimmed blanks
+  // do not push the joining blank out of reach.
+  settings.filter_on = 0;
+  settings.print_mode = 0;
+  settings.smart_mode = 1;
+  settings.trim_left_margin = 1;
+  const std::string a20(20, 'a');
+  EXPECT_EQ(Print(a20 + " bbbb,\n" + Blanks(20) + "documentationally\n"),
+            "\r\n" + a20 + "\r\nbbbb,\r\ndocumentationally \r\f");
+}
+
 TEST_F(Layout, WrapLookBackStopsAtTheBlockStart) {
   settings.right_margin = 20;
   // The same line, once inside a block and once crossing into the next block:
@@ -314,6 +348,20 @@ TEST_F(Layout, PageRangeThreeToFive) {
   }
   EXPECT_EQ(Print(lines), expected + "\r");
   EXPECT_EQ(page_number, 6);
+  EXPECT_EQ(range_done, 1);
+}
+
+TEST_F(Layout, PageRangeEndingAtTheFirstLineStartPrintsNothingMore) {
+  // Page 1 of two lines ends at the file's first line start: the range is done
+  // and the first line, which is page 2's, is not printed.
+  settings.print_mode = 1;
+  SetPage(2, 0);
+  page_range_print = 1;
+  print_now = 1;
+  skipping = 1;
+  start_page = 1;
+  last_page = 1;
+  EXPECT_EQ(Print("abc def\nline2\nline3\n"), "\r\n\f\r");
   EXPECT_EQ(range_done, 1);
 }
 
