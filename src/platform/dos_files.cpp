@@ -396,10 +396,12 @@ bool copy_permissions(uint16_t from, uint16_t to) {
 }
 
 void dos_close_all() {
+  printer_set_ending(true);
   for (uint16_t h = kStdPrinterHandle; h < kMaxHandles; ++h) {
     Handle* e = &table()[h];
     if (e->kind != Handle::Kind::kFree) close_entry(e, h <= kStdPrinterHandle);
   }
+  printer_set_ending(false);
 }
 
 }  // namespace pc

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -26,13 +27,20 @@ extern char** environ;
 namespace pc {
 namespace {
 
-// How long a closing job may take to finish before the program stops waiting
-// (the command then runs on; it is reaped later).
+// How long a closing job may take to finish before its process group is ended.
 constexpr int kCloseWaitMs = 60'000;
-constexpr int kFailedCloseWaitMs = 1'000;
+// At the program's end an unfinished job gets this long before it is ended.
+constexpr int kEndingWaitMs = 2'000;
+// SIGTERM, then SIGKILL after this long.
+constexpr int kTermGraceMs = 2'000;
 // How often a write blocked on a full pipe looks whether the command is gone.
 constexpr int kPipePollMs = 200;
+// lpoptions, asked for the default media, gets this long.
+constexpr int kMediaQueryMs = 5'000;
+// A CUPS text job holds back at most this much while it waits for its info.
+constexpr size_t kMaxHeld = 1 << 20;
 int stall_limit_ms = 30'000;
+bool program_ending = false;  // dos_close_all at the program's end
 bool pass_errors = false;
 
 // The printer commands still running, where a signal handler can read them.
@@ -54,32 +62,20 @@ void forget(pid_t pid) {
   }
 }
 
-std::vector<pid_t>& abandoned() {
-  static std::vector<pid_t> pids;
-  return pids;
-}
+PrinterJobInfo job_info;
+bool job_info_given = false;
+std::string failure_text;
 
-void reap_abandoned() {
-  auto& pids = abandoned();
-  for (size_t i = 0; i < pids.size();) {
-    int status;
-    if (waitpid(pids[i], &status, WNOHANG) != 0) {
-      forget(pids[i]);
-      pids[i] = pids.back();
-      pids.pop_back();
-    } else {
-      ++i;
-    }
-  }
-}
+// Sheet margins of the CUPS text job (points): what most printers can reach.
+constexpr double kMarginTopBottom = 36, kMarginLeftRight = 18;
 
-bool lp_on_path() {
+bool on_path(const char* name) {
   const char* path = getenv("PATH");
   std::string_view dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
   while (true) {
     size_t end = dirs.find(':');
     std::string dir(dirs.substr(0, end));
-    std::string file = (dir.empty() ? std::string(".") : dir) + "/lp";
+    std::string file = (dir.empty() ? std::string(".") : dir) + "/" + name;
     struct stat st;
     if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) {
       return true;
@@ -94,6 +90,276 @@ void sleep_ms(int ms) {
   nanosleep(&t, nullptr);
 }
 
+int64_t now_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+// A file in memory for a command's output: never full, so it never blocks the command.
+int memory_file(const char* name) { return memfd_create(name, MFD_CLOEXEC); }
+
+std::string read_memory_file(int fd, size_t max) {
+  std::string out(max, '\0');
+  ssize_t n = fd >= 0 ? pread(fd, out.data(), max, 0) : -1;
+  out.resize(n > 0 ? size_t(n) : 0);
+  return out;
+}
+
+// Starts argv (by `path`, else through PATH) in a session and process group of
+// its own, signals at their defaults, with the given standard streams (-1: /dev/null).
+bool spawn(char* const argv[], const char* path, int in, int out, int err, pid_t* pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const int fds[3] = {in, out, err};
+  for (int i = 0; i < 3; ++i) {
+    if (fds[i] >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, fds[i], i);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, i, "/dev/null", i == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+  }
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  // Its own session: no controlling terminal, so it cannot touch the screen or
+  // take the program's keys; its process group is what ends it.
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+  int rc = path != nullptr ? posix_spawn(pid, path, &actions, &attr, argv, environ)
+                           : posix_spawnp(pid, argv[0], &actions, &attr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) *pid = -1;
+  return rc == 0;
+}
+
+// Whether anything of process group `group` is left.
+bool group_alive(pid_t group) { return kill(-group, 0) == 0 || errno == EPERM; }
+
+// Ends the process group led by our child `group` (reaping it into *status
+// unless *reaped): SIGTERM, then SIGKILL when something is left after 2 s.
+void end_process_group(pid_t group, int* status, bool* reaped) {
+  auto reap = [&] {
+    if (*reaped) return;
+    pid_t r = waitpid(group, status, WNOHANG);
+    if (r == group || (r < 0 && errno == ECHILD)) *reaped = true;
+  };
+  reap();
+  if (!group_alive(group)) return;
+  kill(-group, SIGTERM);
+  int64_t until = now_ms() + kTermGraceMs;
+  for (int step = 1;; step = step < 20 ? step * 2 : 20) {
+    reap();
+    if (!group_alive(group)) return;
+    if (now_ms() >= until) break;
+    sleep_ms(step);
+  }
+  kill(-group, SIGKILL);
+  if (!*reaped) waitpid(group, status, 0);
+  *reaped = true;
+}
+
+// Waits up to ms for our child pid to exit; true when it did (reaped into *status).
+bool wait_child(pid_t pid, int ms, int* status) {
+  int64_t until = now_ms() + ms;
+  for (int step = 1;; step = step < 20 ? step * 2 : 20) {
+    pid_t r = waitpid(pid, status, WNOHANG);
+    if (r == pid) return true;
+    if (r < 0 && errno == ECHILD) {
+      *status = 0;  // reaped elsewhere (SIGCHLD ignored): the status is not known
+      return true;
+    }
+    if (now_ms() >= until) return false;
+    sleep_ms(step);
+  }
+}
+
+// The first line of a command's words, for the screen: code page 437, control
+// characters as blanks, what code page 437 cannot show as '?'.
+std::string screen_line(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    auto u = static_cast<unsigned char>(text[i]);
+    if (u == '\n') break;
+    if (u < 0x80) {
+      out += u < 0x20 || u == 0x7F ? ' ' : char(u);
+      ++i;
+      continue;
+    }
+    char32_t c = 0;
+    uint8_t byte = 0;
+    size_t n = utf8_decode(text.data() + i, text.size() - i, &c);
+    if (n == 0) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    out += unicode_to_cp437(c, &byte) && byte >= 0x80 ? char(byte) : '?';
+    i += n;
+  }
+  size_t first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  size_t last = out.find_last_not_of(' ');
+  return out.substr(first, last - first + 1);
+}
+
+// A job name that lp and the queue take: valid UTF-8 without control
+// characters, at most 255 bytes.
+std::string clean_title(const std::string& title) {
+  std::string out;
+  for (size_t i = 0; i < title.size();) {
+    auto u = static_cast<unsigned char>(title[i]);
+    size_t n = 1;
+    char32_t c = 0;
+    std::string piece;
+    if (u < 0x80) {
+      piece = u < 0x20 || u == 0x7F ? "?" : std::string(1, char(u));
+    } else if ((n = utf8_decode(title.data() + i, title.size() - i, &c)) != 0) {
+      piece = title.substr(i, n);
+    } else {
+      piece = "?";
+      n = 1;
+    }
+    if (out.size() + piece.size() > 255) break;
+    out += piece;
+    i += n;
+  }
+  return out;
+}
+
+struct Sheet {
+  double width, height;  // points
+};
+
+// A media name as lpoptions gives it: a self-describing one
+// ("na_letter_8.5x11in", "iso_a4_210x297mm") or a common PPD name ("A4").
+bool parse_sheet(std::string_view name, Sheet* sheet) {
+  struct Named {
+    const char* name;
+    double width, height;
+  };
+  static const Named kNamed[] = {
+      {"letter", 612, 792}, {"legal", 612, 1008},    {"a4", 595, 842},      {"a3", 842, 1191},
+      {"a5", 420, 595},     {"executive", 522, 756}, {"tabloid", 792, 1224}};
+  std::string base(name.substr(0, name.find('.')));  // "Letter.Fullbleed"
+  for (char& ch : base) ch = char(tolower(static_cast<unsigned char>(ch)));
+  for (const Named& n : kNamed) {
+    if (base == n.name) {
+      *sheet = {n.width, n.height};
+      return true;
+    }
+  }
+  size_t sep = name.rfind('_');
+  if (sep == std::string_view::npos) return false;
+  std::string dims(name.substr(sep + 1));
+  double scale;
+  if (dims.size() > 2 && dims.compare(dims.size() - 2, 2, "in") == 0) {
+    scale = 72;
+  } else if (dims.size() > 2 && dims.compare(dims.size() - 2, 2, "mm") == 0) {
+    scale = 72 / 25.4;
+  } else {
+    return false;
+  }
+  dims.resize(dims.size() - 2);
+  char* rest = nullptr;
+  double w = strtod(dims.c_str(), &rest);
+  if (rest == dims.c_str() || *rest != 'x') return false;
+  const char* hs = rest + 1;
+  double h = strtod(hs, &rest);
+  if (rest == hs || *rest != '\0') return false;
+  w *= scale;
+  h *= scale;
+  if (!(w >= 144 && w <= 14400 && h >= 144 && h <= 14400)) return false;
+  *sheet = {w, h};
+  return true;
+}
+
+// The sheet in the options lpoptions prints for the default destination
+// ("media=..." or "PageSize=...", the user's own settings included).
+bool sheet_in_options(std::string_view options, Sheet* sheet) {
+  for (const char* key : {"media=", "PageSize="}) {
+    for (size_t at = 0; (at = options.find(key, at)) != std::string_view::npos;) {
+      bool token_start = at == 0 || options[at - 1] == ' ';
+      at += strlen(key);
+      if (!token_start) continue;
+      std::string_view value = options.substr(at, options.find_first_of(" \n", at) - at);
+      while (!value.empty() && (value.front() == '\'' || value.front() == '"')) {
+        value.remove_prefix(1);
+      }
+      while (!value.empty() && (value.back() == '\'' || value.back() == '"'))
+        value.remove_suffix(1);
+      while (!value.empty()) {
+        size_t comma = value.find(',');
+        if (parse_sheet(value.substr(0, comma), sheet)) return true;
+        if (comma == std::string_view::npos) break;
+        value.remove_prefix(comma + 1);
+      }
+    }
+  }
+  return false;
+}
+
+// The default destination's sheet, asked of `lpoptions`; false when it cannot tell.
+bool default_sheet(Sheet* sheet) {
+  if (!on_path("lpoptions")) return false;
+  int out = memory_file("quillmate-lpoptions");
+  if (out < 0) return false;
+  char* argv[] = {const_cast<char*>("lpoptions"), nullptr};
+  pid_t pid;
+  if (!spawn(argv, nullptr, -1, out, -1, &pid)) {
+    ::close(out);
+    return false;
+  }
+  remember(pid);
+  int status = 0;
+  if (!wait_child(pid, kMediaQueryMs, &status)) {
+    bool reaped = false;
+    end_process_group(pid, &status, &reaped);
+    status = -1;
+  }
+  forget(pid);
+  std::string text = read_memory_file(out, 64 * 1024);
+  ::close(out);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  return sheet_in_options(text, sheet);
+}
+
+// The lp command line of a CUPS text job.
+std::vector<std::string> lp_arguments() {
+  std::vector<std::string> args = {"lp"};
+  std::string title = clean_title(job_info_given ? job_info.title : std::string());
+  args.insert(args.end(), {"-t", title.empty() ? "quillmate" : title});
+  args.insert(args.end(), {"-o", "document-format=text/plain"});
+  if (!job_info_given || (job_info.page_lines == 0 && job_info.columns == 0)) return args;
+  Sheet sheet{595, 792};  // not known: A4's width and Letter's height fit both
+  default_sheet(&sheet);
+  char value[64];
+  // Half a line and half a character to spare: the filter rounds down.
+  if (job_info.page_lines != 0) {
+    double height = sheet.height - 2 * kMarginTopBottom;
+    snprintf(value, sizeof value, "lpi=%.4f", (job_info.page_lines + 0.5) * 72 / height);
+    args.insert(args.end(), {"-o", value});
+  }
+  if (job_info.columns != 0) {
+    double width = sheet.width - 2 * kMarginLeftRight;
+    snprintf(value, sizeof value, "cpi=%.4f", (job_info.columns + 0.5) * 72 / width);
+    args.insert(args.end(), {"-o", value});
+  }
+  for (const char* side : {"top", "bottom", "left", "right"}) {
+    bool vertical = side[0] == 't' || side[0] == 'b';
+    snprintf(value, sizeof value, "page-%s=%.0f", side,
+             vertical ? kMarginTopBottom : kMarginLeftRight);
+    args.insert(args.end(), {"-o", value});
+  }
+  return args;
+}
+
 }  // namespace
 
 void printer_set_stall_limit_ms(int ms) { stall_limit_ms = ms; }
@@ -105,6 +371,24 @@ void printer_kill_jobs() noexcept {
     if (slot > 0) kill(-pid_t(slot), SIGKILL);  // each leads a session of its own
   }
 }
+
+void printer_job_info(const PrinterJobInfo& info) {
+  job_info = info;
+  job_info_given = true;
+}
+
+std::string printer_title_for(const char* dos_path) {
+  char host[4096];
+  bool resolved = host_path(dos_path, host, sizeof host);
+  std::string_view name = resolved ? host : dos_path;
+  size_t sep = name.find_last_of(resolved ? "/" : "\\/:");
+  if (sep != std::string_view::npos) name.remove_prefix(sep + 1);
+  return std::string(name);
+}
+
+std::string printer_failure_text() { return failure_text; }
+
+void printer_set_ending(bool ending) { program_ending = ending; }
 
 int printer_port_of(const char* dos_path) {
   std::string_view p(dos_path);
@@ -120,11 +404,12 @@ int printer_port_of(const char* dos_path) {
 }
 
 std::unique_ptr<PrinterJob> PrinterJob::open(int port, uint16_t* error) {
-  reap_abandoned();
+  failure_text.clear();
   const char* setting = getenv(port == 2 ? "QUILLPT2" : "QUILLPT1");
   std::unique_ptr<PrinterJob> job(new PrinterJob);
   if (setting == nullptr || *setting == '\0') {
-    if (!lp_on_path()) {
+    if (!on_path("lp")) {
+      failure_text = "lp is not installed (the CUPS client)";
       *error = kDosFileNotFound;
       return nullptr;
     }
@@ -138,6 +423,7 @@ std::unique_ptr<PrinterJob> PrinterJob::open(int port, uint16_t* error) {
     int fd =
         ::open(setting, O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | create, 0666);
     if (fd < 0) {
+      failure_text = screen_line(std::string(setting) + ": " + strerror(errno));
       *error = kDosAccessDenied;
       return nullptr;
     }
@@ -154,45 +440,43 @@ PrinterJob::~PrinterJob() {
 }
 
 bool PrinterJob::start(uint16_t* error) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    *error = kDosTooManyOpenFiles;
+  if (holding_) return true;
+  if (kind_ == Kind::kLp && !job_info_given) {
+    holding_ = true;  // the bytes wait for the job's name and geometry
+    return true;
+  }
+  if (!launch()) {
+    *error = kDosAccessDenied;
     return false;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-  // The command's output would land on the program's screen.
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (!pass_errors) posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  // Its own session: no controlling terminal, so it cannot touch the screen or
-  // take the program's keys.
-  posix_spawnattr_setflags(&attr,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-  int rc;
+  return true;
+}
+
+bool PrinterJob::launch() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    reason_ = "No pipe for the printer: too many open files";
+    return false;
+  }
+  // The command's errors are kept for the message, or go to the program's own
+  // standard error where no screen is spoiled by them.
+  if (!pass_errors) err_fd_ = memory_file("quillmate-printer-errors");
+  int err = pass_errors ? 2 : err_fd_;
+  bool ok;
   if (kind_ == Kind::kLp) {
-    char* argv[] = {const_cast<char*>("lp"), const_cast<char*>("-o"),
-                    const_cast<char*>("document-format=text/plain"), nullptr};
-    rc = posix_spawnp(&pid_, "lp", &actions, &attr, argv, environ);
+    std::vector<std::string> args = lp_arguments();
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ok = spawn(argv.data(), nullptr, fds[0], -1, err, &pid_);
   } else {
     char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), command_.data(), nullptr};
-    rc = posix_spawn(&pid_, "/bin/sh", &actions, &attr, argv, environ);
+    ok = spawn(argv, "/bin/sh", fds[0], -1, err, &pid_);
   }
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
   ::close(fds[0]);
-  if (rc != 0) {
+  if (!ok) {
     ::close(fds[1]);
-    pid_ = -1;
-    *error = kDosAccessDenied;
+    reason_ = kind_ == Kind::kLp ? "lp could not be started" : "/bin/sh could not be started";
     return false;
   }
   fd_ = fds[1];
@@ -211,11 +495,29 @@ bool PrinterJob::child_gone() {
     reaped_ = true;  // reaped elsewhere (SIGCHLD ignored): the status is not known
     status_ = 0;
   }
-  if (reaped_) forget(pid_);
   return reaped_;
 }
 
+void PrinterJob::end_group() {
+  if (pid_ >= 0) end_process_group(pid_, &status_, &reaped_);
+}
+
 bool PrinterJob::send(const char* data, size_t n) {
+  if (holding_) {
+    if (!job_info_given && held_.size() + n <= kMaxHeld) {
+      held_.append(data, n);
+      return true;
+    }
+    holding_ = false;
+    if (!launch()) return false;
+    std::string held = std::move(held_);
+    held_.clear();
+    if (!send_now(held.data(), held.size())) return false;
+  }
+  return send_now(data, n);
+}
+
+bool PrinterJob::send_now(const char* data, size_t n) {
   // SIGPIPE is held back while writing, so a command that stopped reading fails
   // the write instead of ending the program.
   sigset_t pipe_set, old, pending;
@@ -244,6 +546,7 @@ bool PrinterJob::send(const char* data, size_t n) {
         stalled_ms += kPipePollMs;
         if (stalled_ms >= stall_limit_ms) {
           ok = false;  // takes nothing: off line
+          stalled_ = true;
           break;
         }
       }
@@ -284,21 +587,51 @@ bool PrinterJob::write(const void* buf, uint32_t count, uint16_t* error) {
 bool PrinterJob::close() {
   if (closed_) return !failed_;
   closed_ = true;
+  job_info_given = false;  // the info was this job's
+  if (holding_) {
+    // Closed before the info came: the held bytes go now, as they are.
+    holding_ = false;
+    std::string held = std::move(held_);
+    if (!launch() || !send_now(held.data(), held.size())) failed_ = true;
+  }
   if (fd_ >= 0 && ::close(fd_) != 0 && errno != EINTR) failed_ = true;
   fd_ = -1;
-  if (pid_ < 0) return !failed_;
-  // The end of input ends the job; wait for the command, a little longer each time.
-  for (int waited = 0, step = 1; !child_gone(); waited += step, step = step < 20 ? step * 2 : 20) {
-    // A job that already failed (a command that stopped reading) is not waited
-    // for long: the user is told at once; the command is reaped later.
-    if (waited >= (failed_ ? kFailedCloseWaitMs : kCloseWaitMs)) {
-      abandoned().push_back(pid_);
-      return false;
+  if (pid_ >= 0) {
+    // The end of input ends the job: a command that takes it all and exits is
+    // waited for. One that failed, or does not finish, is ended with its group,
+    // as is anything it left running.
+    if (!failed_) {
+      int limit = program_ending ? kEndingWaitMs : kCloseWaitMs;
+      if (!reaped_) reaped_ = wait_child(pid_, limit, &status_);
+      if (!reaped_) {
+        failed_ = true;
+        if (reason_.empty()) reason_ = "The printer command did not finish";
+      }
     }
-    sleep_ms(step);
+    bool exited = reaped_;
+    end_group();
+    forget(pid_);
+    if (!exited || !WIFEXITED(status_) || WEXITSTATUS(status_) != 0) failed_ = true;
   }
-  if (!WIFEXITED(status_) || WEXITSTATUS(status_) != 0) failed_ = true;
+  if (failed_) note_failure();
+  if (err_fd_ >= 0) ::close(err_fd_);
+  err_fd_ = -1;
   return !failed_;
+}
+
+// Why the job failed, for the program's message: the command's own first line
+// of errors, else the platform's words.
+void PrinterJob::note_failure() {
+  std::string said = screen_line(read_memory_file(err_fd_, 4096));
+  if (said.empty() && stalled_) {
+    said = "The printer took nothing for " + std::to_string(stall_limit_ms / 1000) + " seconds";
+  }
+  if (said.empty()) said = screen_line(reason_);
+  if (said.empty() && reaped_ && pid_ >= 0 && WIFEXITED(status_) && WEXITSTATUS(status_) != 0) {
+    said = (kind_ == Kind::kLp ? "lp" : "The printer command") +
+           std::string(" exited with status ") + std::to_string(WEXITSTATUS(status_));
+  }
+  failure_text = said;
 }
 
 }  // namespace pc

@@ -5,7 +5,12 @@
 //   "|command"      a pipe to /bin/sh -c command, bytes unchanged;
 //   anything else   a path opened for appending, bytes unchanged.
 // A pipe's process starts at the first write, so opening and closing a port
-// without writing sends nothing; one open-to-close is one job.
+// without writing sends nothing; one open-to-close is one job. A command runs in
+// a process group of its own, with the user's environment (CUPS_SERVER and
+// ~/.cups/client.conf reach lp); its standard error is kept off the screen and
+// its first line told as the failure's reason. The group never outlives the
+// job: when the job fails, does not finish or the program ends, the group gets
+// SIGTERM, and SIGKILL 2 s later.
 #pragma once
 #include <sys/types.h>
 
@@ -23,14 +28,42 @@ int printer_port_of(const char* dos_path);
 // off-line printer's does (milliseconds; 30 s unless set).
 void printer_set_stall_limit_ms(int ms);
 
+// What the print job tells the port about the job it sends, so that a CUPS text
+// job prints one page per sheet and carries the file's name:
+struct PrinterJobInfo {
+  std::string title;        // the job's name: the printed file's host name
+  uint16_t page_lines = 0;  // lines from one top of form to the next; 0 not known
+  uint16_t columns = 0;     // characters in the widest line; 0 not known
+};
+// Gives the info of the job open now (or opened next); it holds until that job
+// closes. A CUPS text job holds back its bytes until the info is given or the
+// job closes, so the print job may give it once it knows the file (after start
+// codes were written). It is then run as
+//   lp -t TITLE -o document-format=text/plain -o lpi=.. -o cpi=..
+//      -o page-top=36 -o page-bottom=36 -o page-left=18 -o page-right=18
+// with the lines per inch that fit page_lines into the sheet's printable height
+// and the characters per inch that fit columns into its width, for the sheet
+// size of the destination's default media (`lpoptions`); Letter's height and
+// A4's width when it is not known. Commands and paths ignore the info.
+void printer_job_info(const PrinterJobInfo& info);
+// The host file's last name for a DOS path (the DOS name when it does not resolve).
+std::string printer_title_for(const char* dos_path);
+// Why the last printer job failed, in code page 437 for the screen: the first
+// line of its command's standard error, or the platform's own words; empty when
+// it gave no reason. Cleared when a port opens.
+std::string printer_failure_text();
 // Whether a printer command's standard error reaches the program's (a batch
 // print, where no screen is there to spoil and lp's reason is the message);
-// otherwise it is thrown away.
+// otherwise it is kept as the failure's reason (printer_failure_text).
 void printer_pass_errors(bool pass);
 
 // Kills every running printer command's process group at once, so an
 // interrupted batch print leaves no partial job; async-signal-safe.
 void printer_kill_jobs() noexcept;
+
+// While set (by dos_close_all at the program's end), a job closed before its
+// command finished gives it 2 s, not 60, before its process group is ended.
+void printer_set_ending(bool ending);
 
 class PrinterJob {
  public:
@@ -55,17 +88,26 @@ class PrinterJob {
   enum class Kind { kLp, kCommand, kPath };
   PrinterJob() = default;
   bool start(uint16_t* error);
+  bool launch();
   bool send(const char* data, size_t n);
+  bool send_now(const char* data, size_t n);
   bool child_gone();
+  void end_group();
+  void note_failure();
 
   Kind kind_ = Kind::kPath;
   std::string command_;
   int fd_ = -1;
-  pid_t pid_ = -1;
+  int err_fd_ = -1;  // the command's standard error, kept in memory
+  pid_t pid_ = -1;   // also its process group
   int status_ = 0;
   bool reaped_ = false;
   bool failed_ = false;
   bool closed_ = false;
+  bool holding_ = false;  // a CUPS text job waiting for its info
+  bool stalled_ = false;
+  std::string held_;
+  std::string reason_;  // the platform's own words for a failure
 };
 
 }  // namespace pc

@@ -157,13 +157,25 @@ TEST_F(Printer, CommandOutputStaysOffTheScreen) {
   EXPECT_EQ(read_file(screen), "");
 }
 
-TEST_F(Printer, DefaultIsAnLpTextJobInUtf8) {
-  fs::path bin = dir_ / "bin";
-  fs::create_directory(bin);
-  std::ofstream(bin / "lp") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >'" << (dir_ / "argv").string()
-                            << "'\ncat >'" << out_.string() << "'\n";
-  fs::permissions(bin / "lp", fs::perms(0755));
+// Puts a script `name` into dir/bin, which leads PATH.
+void fake_command(const fs::path& dir, const char* name, const std::string& body) {
+  fs::path bin = dir / "bin";
+  fs::create_directories(bin);
+  std::ofstream(bin / name) << "#!/bin/sh\n" << body << "\n";
+  fs::permissions(bin / name, fs::perms(0755));
   setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+}
+
+// A fake lp that keeps its arguments (one a line) and its input.
+void fake_lp(const fs::path& dir, const fs::path& out) {
+  fake_command(
+      dir, "lp",
+      "printf '%s\\n' \"$@\" >'" + (dir / "argv").string() + "'\ncat >'" + out.string() + "'");
+}
+
+TEST_F(Printer, DefaultIsAnLpTextJobInUtf8) {
+  fake_lp(dir_, out_);
+  fake_command(dir_, "lpoptions", "exit 1");
   uint16_t h;
   ASSERT_TRUE(pc::int21_open("PRN", 1, &h));
   ASSERT_TRUE(put(h,
@@ -173,7 +185,169 @@ TEST_F(Printer, DefaultIsAnLpTextJobInUtf8) {
   EXPECT_EQ(read_file(out_),
             "\x1b"
             "E\u2554\u2550\u2557 caf\u00e9 \u00b7\r\n\x0c");
-  EXPECT_EQ(read_file(dir_ / "argv"), "-o\ndocument-format=text/plain\n");
+  // No file named the job: the program's name does.
+  EXPECT_EQ(read_file(dir_ / "argv"), "-t\nquillmate\n-o\ndocument-format=text/plain\n");
+}
+
+// The value of `-o key=...` in lp's arguments, as the text filter reads it.
+float option_value(const std::string& argv, const std::string& key) {
+  size_t at = argv.find("\n" + key + "=");
+  if (at == std::string::npos) return -1;
+  return float(atof(argv.c_str() + at + key.size() + 2));
+}
+
+// The job carries its name and a geometry that gives one program page per
+// sheet: the filter's lines per page (its printable height times lpi, rounded
+// down) equal the page length and its characters per line hold the widest line,
+// for the destination's default media; A4's width and Letter's height when not
+// known. Bytes written before the info (start codes) wait for it.
+TEST_F(Printer, TextJobCarriesTitleAndGeometry) {
+  struct Case {
+    const char* options;  // what lpoptions prints
+    float width, height;  // the sheet the filter lays out (points); 0 not known
+  };
+  const Case cases[] = {
+      {"copies=1 media=na_letter_8.5x11in printer-info='Office PDF'", 612, 792},
+      {"media=iso_a4_210x297mm number-up=1", 595.28f, 841.89f},
+      {"PageSize=Legal", 612, 1008},
+      {"media=A4,tray-1", 595, 842},
+      {"copies=1", 0, 0},
+  };
+  fake_lp(dir_, out_);
+  for (const Case& c : cases) {
+    for (uint16_t lines : {66, 72}) {
+      const uint16_t columns = lines == 66 ? 81 : 133;
+      fake_command(dir_, "lpoptions", std::string("echo \"") + c.options + "\"");
+      uint16_t h;
+      ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
+      ASSERT_TRUE(put(h, "\x1b@"));
+      pc::printer_job_info({"R\xc3\xa9sum\xc3\xa9 2024.txt", lines, columns});
+      ASSERT_TRUE(put(h, "\r\ntext\x0c"));
+      ASSERT_TRUE(pc::int21_close(h));
+      EXPECT_EQ(read_file(out_), "\x1b@\r\ntext\x0c");
+      std::string argv = "\n" + read_file(dir_ / "argv");
+      const std::string head =
+          "\n-t\nR\xc3\xa9sum\xc3\xa9 2024.txt\n-o\ndocument-format=text/plain\n";
+      EXPECT_EQ(argv.substr(0, head.size()), head);
+      float top = option_value(argv, "page-top"), bottom = option_value(argv, "page-bottom");
+      float left = option_value(argv, "page-left"), right = option_value(argv, "page-right");
+      ASSERT_GE(top, 0) << argv;
+      ASSERT_GE(left, 0) << argv;
+      auto page_lines = [&](float height) {
+        return int((height - top - bottom) / 72.0 * option_value(argv, "lpi"));
+      };
+      auto line_chars = [&](float width) {
+        return int((width - left - right) / 72.0 * option_value(argv, "cpi"));
+      };
+      if (c.width != 0) {
+        EXPECT_EQ(page_lines(c.height), lines) << c.options;
+        EXPECT_EQ(line_chars(c.width), columns) << c.options;
+      } else {
+        // Not known: no page or line spills over on Letter or A4.
+        EXPECT_EQ(page_lines(792), lines);
+        EXPECT_GE(page_lines(841.89f), lines);
+        EXPECT_GE(line_chars(612), columns);
+        EXPECT_EQ(line_chars(595.28f), columns);
+      }
+    }
+  }
+  // The info was that job's: the next one has none.
+  uint16_t h;
+  ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
+  ASSERT_TRUE(put(h, "\x0c"));
+  ASSERT_TRUE(pc::int21_close(h));
+  EXPECT_EQ(read_file(dir_ / "argv"), "-t\nquillmate\n-o\ndocument-format=text/plain\n");
+}
+
+// A failed job tells why: the first line of its command's errors, shown in code
+// page 437, else the platform's own words.
+TEST_F(Printer, FailureTellsTheReason) {
+  struct Case {
+    const char* port;  // QUILLPT1; empty: the fake lp
+    const char* lp;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"", "cat >/dev/null; echo 'lp: Error - No default destination.' >&2; echo more >&2; exit 1",
+       "lp: Error - No default destination."},
+      {"", "echo 'lp: Fehler \xe2\x80\x93 Drucker \xc3\xbc' >&2; exit 1",
+       "lp: Fehler ? Drucker \x81"},
+      {"|cat >/dev/null; exit 3", "", "The printer command exited with status 3"},
+  };
+  for (const Case& c : cases) {
+    if (*c.port) {
+      setenv("QUILLPT1", c.port, 1);
+    } else {
+      unsetenv("QUILLPT1");
+      fake_command(dir_, "lp", c.lp);
+    }
+    uint16_t h;
+    ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
+    pc::printer_job_info({"A.TXT", 66, 81});
+    put(h, "text\r\n");
+    EXPECT_FALSE(pc::int21_close(h));
+    EXPECT_EQ(pc::printer_failure_text(), c.reason) << c.lp;
+    ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));  // a new job starts without a reason
+    EXPECT_EQ(pc::printer_failure_text(), "");
+    pc::int21_close(h);
+  }
+}
+
+bool process_gone(pid_t pid) {
+  // A killed process may take a moment to go (a zombie counts as gone).
+  for (int i = 0; i < 200; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    size_t paren = line.rfind(')');
+    if (paren != std::string::npos && line.size() > paren + 2 && line[paren + 2] == 'Z')
+      return true;
+    usleep(10'000);
+  }
+  return false;
+}
+
+pid_t pid_in(const fs::path& file) {
+  for (int i = 0; i < 500 && read_file(file).empty(); ++i) usleep(10'000);
+  return pid_t(atoi(read_file(file).c_str()));
+}
+
+// Nothing of a printer command outlives its job: one that never reads, and
+// what a finished one left running, are ended with their process group.
+TEST_F(Printer, CommandsProcessGroupEndsWithTheJob) {
+  pc::printer_set_stall_limit_ms(400);
+  struct Case {
+    std::string command;
+    bool job_ok;
+  };
+  const std::string kid = (dir_ / "kid").string(), leader = (dir_ / "leader").string();
+  const Case cases[] = {
+      // never reads; its child ignores SIGTERM
+      {"|echo $$ >" + leader + "; sh -c 'trap \"\" TERM; echo $$ >" + kid +
+           "; while :; do sleep 1; done' & wait",
+       false},
+      // takes everything and exits, leaving a child behind
+      {"|echo $$ >" + leader + "; sleep 600 </dev/null & echo $! >" + kid + "; cat >/dev/null",
+       true},
+  };
+  for (const Case& c : cases) {
+    fs::remove(kid);
+    fs::remove(leader);
+    setenv("QUILLPT1", c.command.c_str(), 1);
+    uint16_t h;
+    ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
+    std::string lots(1 << 20, 'x');
+    EXPECT_EQ(put(h, lots), c.job_ok) << c.command;
+    EXPECT_EQ(pc::int21_close(h), c.job_ok) << c.command;
+    pid_t leader_pid = pid_in(leader), kid_pid = pid_in(kid);
+    ASSERT_GT(leader_pid, 0);
+    ASSERT_GT(kid_pid, 0);
+    EXPECT_TRUE(process_gone(leader_pid)) << c.command;
+    EXPECT_TRUE(process_gone(kid_pid)) << c.command;
+    if (!process_gone(kid_pid)) kill(kid_pid, SIGKILL);
+  }
+  pc::printer_set_stall_limit_ms(30'000);
+  EXPECT_EQ(pc::printer_failure_text(), "");
 }
 
 TEST_F(Printer, NoLpOnPathFailsTheOpen) {
