@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/idle.h"
 #include "platform/keyboard.h"
+#include "platform/printer_job.h"
 #include "print/header.h"
 #include "print/layout.h"
 #include "print/print_channel.h"
@@ -116,6 +117,24 @@ void DrawStatusBox() {
   RestoreScreen(saved);
 }
 
+// Tells the printer port what this copy prints: the file's name for the job's
+// title, the sheet's lines, and the widest line the margins in force allow (the
+// first line of a file holds one character more), so that a CUPS text job lays
+// out one page per sheet.
+void DescribeJob() {
+  bool compress = settings.use_compress == 1;
+  uint16_t left = compress ? settings.compress_left_margin : settings.left_margin;
+  uint16_t right = compress ? settings.compress_right_margin : settings.right_margin;
+  uint32_t columns = compress ? 132 : 80;
+  if (right > left) {
+    if (right > columns) columns = right;
+  } else {
+    columns += left;  // no right margin in force
+  }
+  pc::printer_job_info({pc::printer_title_for(current_name), settings.page_length,
+                        uint16_t(columns + 1 < 0xFFFF ? columns + 1 : 0xFFFF)});
+}
+
 bool OpenInput() {
   if (!pc::int21_open(current_name, 0, &input_handle)) return false;
   input_open = 1;
@@ -146,6 +165,7 @@ bool PrintCopy() {
     ErrorExit();
     return false;
   }
+  if (!counting_only && !redirecting) DescribeJob();
   if (!counting_only) {
     ReadClockDate();
     DrawStatusBox();

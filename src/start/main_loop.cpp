@@ -3,6 +3,7 @@
 #include "start/main_loop.h"
 
 #include <cstring>
+#include <string>
 
 #include "files/copy_move.h"
 #include "files/directory.h"
@@ -15,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/idle.h"
 #include "platform/keys.h"
+#include "platform/printer_job.h"
 #include "platform/video.h"
 #include "print/print_channel.h"
 #include "print/print_job.h"
@@ -34,6 +36,7 @@ constexpr uint8_t kEsc = 0x1B, kEnter = 0x0D;
 // A scan that keeps failing (the start drive gone) is shown as it stands after
 // this many fresh tries instead of retrying for ever.
 constexpr int kScanRetries = 3;
+constexpr size_t kReasonWidth = 75;  // a printer failure's reason: columns 3 to 77
 
 // The Dir or X Drive menu ran in this cycle: the refresh keeps the remembered
 // pointer position.
@@ -359,6 +362,14 @@ void run_print_job() {
     clear_window();
     go_to(2, 2);
     write_text(" Printer not ready. Press a key");
+    // Why, in the printer's own words (lp's first line of errors), cut to fit
+    // inside the box.
+    const std::string reason = pc::printer_failure_text();
+    if (!reason.empty()) {
+      go_to(3, 2);
+      put_char(' ');
+      for (size_t i = 0; i < reason.size() && i < kReasonWidth; ++i) put_char(uint8_t(reason[i]));
+    }
     beep(kToneError);
     wait_key_or_click();
     wait_release();

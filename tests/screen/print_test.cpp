@@ -509,14 +509,19 @@ TEST(Print, PrinterNotReady) {
   t.root.file("A.TXT", "hello\n");
   // A port that cannot be opened fails before the job; a command that fails is
   // found when the job's bytes are sent or the port is closed.
+  // The row below tells why, cut to fit inside the box.
   struct Case {
-    std::string port, what, keys;
+    std::string port, what, keys, reason;
   };
   const Case cases[] = {
-      {"QUILLPT1=/nonexistent-dir/lpt1.prn", "cannot be opened", "pp"},
-      {"QUILLPT1=|cat >/dev/null; exit 3", "command fails", "pp\r"},
+      {"QUILLPT1=/nonexistent-dir/lpt1.prn", "cannot be opened", "pp",
+       "/nonexistent-dir/lpt1.prn: No such file or directory"},
+      {"QUILLPT1=|cat >/dev/null; exit 3", "command fails", "pp\r",
+       "The printer command exited with status 3"},
+      {"QUILLPT1=|cat >/dev/null; printf 'lp: %090d\\n' 7 >&2; exit 1", "says why", "pp\r",
+       "lp: " + std::string(71, '0')},
   };
-  for (const auto& [port, what, keys] : cases) {
+  for (const auto& [port, what, keys, reason] : cases) {
     Script s(t.root.path());
     std::ofstream(t.cfg.path() + "/quil6.dat", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(&t.rec), sizeof t.rec);
@@ -527,6 +532,10 @@ TEST(Print, PrinterNotReady) {
     EXPECT_EQ(r.shots[0].text(2, 2, 32), " Printer not ready. Press a key") << what << "\n"
                                                                             << r.shots[0].dump();
     EXPECT_EQ(r.shots[0].attr[2][2], 0x40);
+    std::string row3 = " " + reason;
+    row3.resize(76, ' ');
+    EXPECT_EQ(r.shots[0].text(3, 2, 77), row3) << what;
+    EXPECT_EQ(r.shots[0].attr[3][40], 0x40);
     EXPECT_EQ(r.shots[1].text(2, 2, 32).find("Printer"), std::string::npos) << what;
   }
 }
