@@ -552,6 +552,7 @@ bool PrinterJob::send_now(const char* data, size_t n) {
       }
     } else {
       broken = w < 0 && errno == EPIPE;
+      if (kind_ == Kind::kPath && w < 0) reason_ = strerror(errno);  // a device's error
       ok = false;
       break;
     }

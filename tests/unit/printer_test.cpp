@@ -373,6 +373,7 @@ TEST_F(Printer, DeviceErrorsFail) {
   ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
   EXPECT_FALSE(put(h, "lost"));
   EXPECT_FALSE(pc::int21_close(h));
+  EXPECT_EQ(pc::printer_failure_text(), "No space left on device");
   setenv("QUILLPT1", "/dev/usb/no-such-printer", 1);  // never created
   EXPECT_FALSE(pc::int21_open("LPT1", 1, &h));
   EXPECT_FALSE(fs::exists("/dev/usb/no-such-printer"));
