@@ -280,10 +280,10 @@ bool parse_sheet(std::string_view name, Sheet* sheet) {
   return true;
 }
 
-// The sheet in the options lpoptions prints for the default destination
-// ("media=..." or "PageSize=...", the user's own settings included).
+// The sheet in the options lpoptions prints for the default destination: the
+// user's own "PageSize=..." first, then "media=..." (the user's or the queue's).
 bool sheet_in_options(std::string_view options, Sheet* sheet) {
-  for (const char* key : {"media=", "PageSize="}) {
+  for (const char* key : {"PageSize=", "media="}) {
     for (size_t at = 0; (at = options.find(key, at)) != std::string_view::npos;) {
       bool token_start = at == 0 || options[at - 1] == ' ';
       at += strlen(key);

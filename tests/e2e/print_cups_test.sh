@@ -96,6 +96,9 @@ EOF
 start_cupsd s1 || fail "cupsd did not start"
 export CUPS_SERVER="$work/s1/sock"
 unset LPDEST PRINTER
+# No ~/.cups/lpoptions or client.conf of the user's picks another destination.
+export HOME="$work/home"
+mkdir -p "$HOME"
 
 cat >"$work/capture.ppd" <<'EOF'
 *PPD-Adobe: "4.3"
@@ -178,7 +181,7 @@ start() {
   for _ in 1 2 3 4 5; do
     sleep 0.1
     tmux -L "$sock" -f /dev/null new-session -d -s qm -x 80 -y 25 -c "$work/files" \
-      "env -u QUILLPT1 $1 QUILDATA='$work/cfg' TERM=xterm-256color '$bin'; sleep 30" \
+      "env -u QUILLPT1 HOME='$HOME' CUPS_SERVER='$CUPS_SERVER' $1 QUILDATA='$work/cfg' TERM=xterm-256color '$bin'; sleep 30" \
       2>/dev/null && return 0
   done
   fail "tmux could not start a session"

@@ -209,7 +209,7 @@ TEST_F(Printer, TextJobCarriesTitleAndGeometry) {
   const Case cases[] = {
       {"copies=1 media=na_letter_8.5x11in printer-info='Office PDF'", 612, 792},
       {"media=iso_a4_210x297mm number-up=1", 595.28f, 841.89f},
-      {"PageSize=Legal", 612, 1008},
+      {"media=na_letter_8.5x11in PageSize=Legal", 612, 1008},
       {"media=A4,tray-1", 595, 842},
       {"copies=1", 0, 0},
   };
