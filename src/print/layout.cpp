@@ -343,7 +343,10 @@ void WrapLine() {
         continue;
       }
       if (seen == lookback) {
-        limited = true;
+        // The look-back ends here, unless what is left before it stored nothing.
+        for (uint32_t k = j + 1; k-- > lo && !limited;) {
+          limited = char_class[input_block[k]] == kPlain || char_class[input_block[k]] == kTab;
+        }
         break;
       }
       ++seen;

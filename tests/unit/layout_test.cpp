@@ -216,6 +216,17 @@ TEST_F(Layout, WrapLookBackCountsOnlyStoredCharacters) {
               "\r\nx\r\naaaa\r\nbbbbbbbccccccccc\r\n\r\f")
         << c.what;
   }
+  // A line crossing into the next block: ten carriage returns there do not keep
+  // the look-back from the block's start, so the line runs on.
+  std::string lines1595, xs1595;
+  for (int i = 0; i < 1595; ++i) {
+    lines1595 += "x\n";
+    xs1595 += "\r\nx";
+  }
+  settings.filter_on = 0;
+  settings.print_mode = 0;
+  EXPECT_EQ(Print(lines1595 + "abc defghi" + std::string(10, '\r') + "jklmnopqrstuvwxyz\n"),
+            xs1595 + "\r\nabc defghijklmnopqrstuvwxyz\r\n\r\f");
   // Smart mode and trim on an indented continuation line: the trimmed blanks
   // do not push the joining blank out of reach.
   settings.filter_on = 0;
