@@ -215,19 +215,12 @@ std::string clean_title(const std::string& title) {
   std::string out;
   for (size_t i = 0; i < title.size();) {
     auto u = static_cast<unsigned char>(title[i]);
-    size_t n = 1;
     char32_t c = 0;
-    std::string piece;
-    if (u < 0x80) {
-      piece = u < 0x20 || u == 0x7F ? "?" : std::string(1, char(u));
-    } else if ((n = utf8_decode(title.data() + i, title.size() - i, &c)) != 0) {
-      piece = title.substr(i, n);
-    } else {
-      piece = "?";
-      n = 1;
-    }
-    if (out.size() + piece.size() > 255) break;
-    out += piece;
+    size_t n = u < 0x80 ? 1 : utf8_decode(title.data() + i, title.size() - i, &c);
+    bool keep = u < 0x80 ? u >= 0x20 && u != 0x7F : n != 0;
+    if (!keep) n = 1;  // a control character or a byte that is not UTF-8: one '?'
+    if (out.size() + n > 255) break;
+    for (size_t k = 0; k < n; ++k) out.push_back(keep ? title[i + k] : '?');
     i += n;
   }
   return out;

@@ -251,8 +251,19 @@ TEST_F(Printer, TextJobCarriesTitleAndGeometry) {
       }
     }
   }
-  // The info was that job's: the next one has none.
+  // A name that is no text for the queue: control characters and bytes that
+  // are not UTF-8 become '?'.
   uint16_t h;
+  ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
+  pc::printer_job_info(
+      {"a\x01"
+       "b\xff"
+       "c.txt",
+       0, 0});
+  ASSERT_TRUE(put(h, "x"));
+  ASSERT_TRUE(pc::int21_close(h));
+  EXPECT_EQ(read_file(dir_ / "argv"), "-t\na?b?c.txt\n-o\ndocument-format=text/plain\n");
+  // The info was that job's: the next one has none.
   ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
   ASSERT_TRUE(put(h, "\x0c"));
   ASSERT_TRUE(pc::int21_close(h));
