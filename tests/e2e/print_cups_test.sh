@@ -43,10 +43,15 @@ work=$(mktemp -d)
 chmod 755 "$work"
 sock="quil-cups-$$"
 pids=()
+# Whether process $1 is still one of ours (a pid may be reused once it is gone).
+ours() { [[ "$(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null)" == *"$work"* ]]; }
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
   local p
-  for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do
+    if ours "$p"; then kill -TERM "$p" 2>/dev/null; fi
+    wait "$p" 2>/dev/null
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -84,12 +89,17 @@ AccessLog $d/log/access_log
 PageLog $d/log/page_log
 EOF
   setsid cupsd -f -c "$d/cupsd.conf" -s "$d/cups-files.conf" </dev/null >"$d/cupsd.out" 2>&1 &
-  pids+=($!)
-  local _
+  local pid=$! _
   for _ in $(seq 1 100); do
-    CUPS_SERVER="$d/sock" lpstat -r 2>/dev/null | grep -q "is running" && return 0
+    if CUPS_SERVER="$d/sock" lpstat -r 2>/dev/null | grep -q "is running"; then
+      pids+=("$pid")
+      return 0
+    fi
+    ours "$pid" || break  # it ended (a port in use)
     sleep 0.05
   done
+  if ours "$pid"; then kill -TERM "$pid"; fi
+  wait "$pid" 2>/dev/null
   return 1
 }
 
@@ -353,14 +363,14 @@ cupsaccept PDF 2>/dev/null
 # A command that never reads: the job fails after the stall, and neither the
 # command nor its child is left running.
 for _ in 1 2 3 4; do cat "$work/files/REPORT.TXT"; done >"$work/files/BIG.TXT"
-start "QUILLPT1='|echo \$\$ >$work/leader; sleep 1000 & echo \$! >$work/kid; wait'"
+start "QUILLPT1='|echo \$\$ >$work/leader; tail -f $work/leader & echo \$! >$work/kid; wait'"
 select_file BIG.TXT
 print_it
 wait_for " Printer not ready. Press a key" 900 || fail "no not-ready message for a stalled printer"
 leader=$(cat "$work/leader" 2>/dev/null) kid=$(cat "$work/kid" 2>/dev/null)
 [[ -n "$leader" && -n "$kid" ]] || fail "the printer command did not start"
 for p in "$leader" "$kid"; do
-  if kill -0 "$p" 2>/dev/null && ! grep -q '^State:.*Z' "/proc/$p/status" 2>/dev/null; then
+  if ours "$p" && ! grep -q '^State:.*Z' "/proc/$p/status" 2>/dev/null; then
     kill -KILL "$p"
     fail "printer process $p still runs after the job failed"
   fi
