@@ -44,7 +44,7 @@ chmod 755 "$work"
 sock="quil-cups-$$"
 pids=()
 # Whether process $1 is still one of ours (a pid may be reused once it is gone).
-ours() { [[ "$(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null)" == *"$work"* ]]; }
+ours() { [[ "$( { tr '\0' ' ' <"/proc/$1/cmdline"; } 2>/dev/null)" == *"$work"* ]]; }
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
   local p
