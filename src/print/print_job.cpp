@@ -7,6 +7,7 @@
 #include "files/directory.h"
 #include "files/file_list.h"
 #include "platform/dos.h"
+#include "platform/text_reading.h"
 #include "platform/idle.h"
 #include "platform/keyboard.h"
 #include "print/header.h"
@@ -125,6 +126,8 @@ bool OpenInput() {
     CloseInputFile();
     return false;
   }
+  text_utf8 = pc::file_text_reading(input_handle) == pc::TextReading::kUtf8 ? 1 : 0;
+  if (text_utf8 && !counting_only) pc::printer_text_utf8(printer_handle, true);
   return true;
 }
 
@@ -209,6 +212,10 @@ void CloseInputFile() {
   if (!input_open) return;
   pc::int21_close(input_handle);
   input_open = 0;
+  if (text_utf8) {
+    text_utf8 = 0;
+    pc::printer_text_utf8(printer_handle, false);
+  }
 }
 
 void ResetJobState() {

@@ -365,7 +365,7 @@ bool render_view_screen(ViewState& v, ViewScreen* out) {
   int row = 0;
   bool reached_end = false;
   while (row < kViewRows) {
-    const RowWalk r = walk_row(v, p, out->cells[row]);
+    const RowWalk r = walk_row(v, p, out->cells[row], out->text[row]);
     ++row;
     if (r.eof) {
       reached_end = true;
@@ -375,7 +375,10 @@ bool render_view_screen(ViewState& v, ViewScreen* out) {
     ++v.lines_drawn;
     p = r.next;
   }
-  for (; row < kViewRows; ++row) std::memset(out->cells[row], ' ', kViewCols);
+  for (; row < kViewRows; ++row) {
+    std::memset(out->cells[row], ' ', kViewCols);
+    std::memset(static_cast<void*>(out->text[row]), 0, sizeof out->text[row]);
+  }
   if (reached_end) v.end_reached = true;
   return reached_end;
 }

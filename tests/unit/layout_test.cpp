@@ -47,6 +47,9 @@ class Layout : public ::testing::Test {
   }
 
   void SetUp() override {
+    // These cases are code page 437 text; some of their bytes happen to be
+    // valid UTF-8 too.
+    setenv("QUILCODEPAGE", "437", 1);
     settings = kDefaultSettings;
     settings.sound_off = 1;
     settings.header_off = 1;
