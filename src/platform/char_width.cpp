@@ -142,7 +142,8 @@ constexpr Range kWide[] = {
 // clang-format on
 
 bool in(const Range* begin, const Range* end, char32_t c) {
-  const Range* r = std::upper_bound(begin, end, c, [](char32_t v, const Range& x) { return v < x.first; });
+  const Range* r =
+      std::upper_bound(begin, end, c, [](char32_t v, const Range& x) { return v < x.first; });
   return r != begin && c <= r[-1].last;
 }
 

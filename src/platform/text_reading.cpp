@@ -75,11 +75,16 @@ uint8_t nearest_cp437(char32_t c) {
   uint8_t b;
   if (unicode_to_cp437(c, &b)) return b;
   switch (c) {
-    case 0x0150: return 0x99;  // O and o with double acute: the umlaut letters
-    case 0x0151: return 0x94;
-    case 0x0170: return 0x9A;  // U and u with double acute
-    case 0x0171: return 0x81;
-    default: break;
+    case 0x0150:
+      return 0x99;  // O and o with double acute: the umlaut letters
+    case 0x0151:
+      return 0x94;
+    case 0x0170:
+      return 0x9A;  // U and u with double acute
+    case 0x0171:
+      return 0x81;
+    default:
+      break;
   }
   if (c >= 0xC0 && c < 0x180) return uint8_t(kLatinBase[c - 0xC0]);
   if (c >= 0x2010 && c <= 0x2015) return '-';

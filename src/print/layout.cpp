@@ -378,9 +378,24 @@ void HeldChar() {
   R = saved_r;
 }
 
-// Columns of the character at in[0] for a run: 1, or 0 when it is not one the
+inline unsigned Popcount16(unsigned x) {
+  x = x - ((x >> 1) & 0x5555);
+  x = (x & 0x3333) + ((x >> 2) & 0x3333);
+  x = (x + (x >> 4)) & 0x0F0F;
+  return (x + (x >> 8)) & 0x1F;
+}
+
+// Columns of the two-byte characters (U+0000 to U+07FF), for the runs.
+uint8_t two_byte_cells[0x800];
+bool two_byte_cells_built = false;
+
+// The length of the character at in[0] for a run, or 0 when it is not one the
 // run takes (wide, a mark, a control character, not UTF-8, cut).
 inline uint32_t RunCharLength(const uint8_t* in, uint32_t avail) {
+  if (in[0] >= 0xC2 && in[0] < 0xE0 && avail >= 2 && (in[1] & 0xC0) == 0x80) {
+    const char32_t c2 = char32_t(in[0] & 0x1F) << 6 | (in[1] & 0x3F);
+    return c2 >= 0xA0 && two_byte_cells[c2] == 1 ? 2 : 0;
+  }
   char32_t c;
   const uint32_t len = uint32_t(pc::utf8_decode(reinterpret_cast<const char*>(in), avail, &c));
   if (len == 0 || c < 0xA0 || pc::char_cells(c) != 1) return 0;
@@ -398,20 +413,59 @@ bool PlainRunUtf8() {
   if (room < limit) limit = room;
   const uint8_t* in = input_block + start;
   const bool box = settings.box_chars_mode == 1;
+  if (!two_byte_cells_built) {
+    for (char32_t c = 0; c < 0x800; ++c) two_byte_cells[c] = uint8_t(pc::char_cells(c));
+    two_byte_cells_built = true;
+  }
   uint32_t n = 0, k = 0;
   while (n < limit && k < max_chars) {
 #if defined(__SSE2__)
-    const __m128i k32 = _mm_set1_epi8(32), kDel = _mm_set1_epi8(0x7F);
-    while (n + 16 <= limit && k + 16 <= max_chars) {
-      // Sixteen ASCII characters at a time while none is a control character
-      // (bytes from 80h up compare below 32 as signed bytes).
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n));
-      __m128i odd = _mm_or_si128(_mm_cmplt_epi8(v, k32), _mm_cmpeq_epi8(v, kDel));
-      if (_mm_movemask_epi8(odd) != 0) break;
-      n += 16;
-      k += 16;
+    if (n + 16 <= limit) {
+      // Sixteen bytes at a time: ASCII up to the first control character or
+      // byte from 80h up; then a window of ASCII and two-byte letters of one
+      // column whose lead byte says so at once: C3h-CBh (U+00C0 to U+02FF) and
+      // CEh-D1h (Greek, most of Cyrillic).
+      const __m128i k20 = _mm_set1_epi8(0x20), kDel = _mm_set1_epi8(0x7F), kNeg = _mm_set1_epi8(-1),
+                    kTop = _mm_set1_epi8(char(0xC0)), kCont = _mm_set1_epi8(char(0x80)),
+                    kC2 = _mm_set1_epi8(char(0xC2)), kCC = _mm_set1_epi8(char(0xCC)),
+                    kCD = _mm_set1_epi8(char(0xCD)), kD2 = _mm_set1_epi8(char(0xD2));
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n));
+      const unsigned ctrl = unsigned(_mm_movemask_epi8(
+          _mm_or_si128(_mm_and_si128(_mm_cmplt_epi8(v, k20), _mm_cmpgt_epi8(v, kNeg)),
+                       _mm_cmpeq_epi8(v, kDel))));
+      const unsigned high = unsigned(_mm_movemask_epi8(v));
+      const uint32_t left = max_chars - k;
+      const unsigned stop = ctrl != 0 ? unsigned(__builtin_ctz(ctrl)) : 16;  // bytes before it
+      const unsigned before_stop = (1u << stop) - 1;
+      uint32_t ascii = stop;
+      if ((high & before_stop) != 0) {
+        ascii = unsigned(__builtin_ctz(high));
+        if (!box) {
+          const unsigned cont =
+              unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, kTop), kCont)));
+          const unsigned lead = unsigned(_mm_movemask_epi8(
+              _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, kC2), _mm_cmplt_epi8(v, kCC)),
+                           _mm_and_si128(_mm_cmpgt_epi8(v, kCD), _mm_cmplt_epi8(v, kD2)))));
+          // A letter cut by the control byte or the window's end is left over.
+          unsigned take = stop;
+          if ((lead >> (take - 1)) & 1) --take;
+          const unsigned in_take = (1u << take) - 1;
+          const uint32_t chars = take - Popcount16(cont & in_take);
+          if ((((lead | cont) ^ high) & in_take) == 0 && ((cont ^ (lead << 1)) & in_take) == 0 &&
+              chars <= left && take > 0) {
+            n += take;
+            k += chars;
+            continue;
+          }
+        }
+      }
+      if (ascii > left) ascii = left;
+      if (ascii > 0) {
+        n += ascii;
+        k += ascii;
+        continue;
+      }
     }
-    if (n >= limit || k >= max_chars) break;
 #endif
     const uint8_t b = in[n];
     if (b < 0x7F) {
@@ -437,7 +491,8 @@ bool PlainRunUtf8() {
       if (abort_request != 0) {
         done = j + 1;
         done_bytes = 0;
-        for (uint32_t c = 0; c < done; ++c) done_bytes += in[done_bytes] < 0x80 ? 1 : SequenceLength(in[done_bytes]);
+        for (uint32_t c = 0; c < done; ++c)
+          done_bytes += in[done_bytes] < 0x80 ? 1 : SequenceLength(in[done_bytes]);
         stop = true;
         break;
       }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/cp437.h"
-
 #include "platform/dos.h"
 #include "platform/idle.h"
 #include "print/print_job.h"

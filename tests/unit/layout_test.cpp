@@ -14,8 +14,8 @@
 
 #include "files/file_list.h"
 #include "platform/cp437.h"
-#include "platform/text_reading.h"
 #include "platform/dos_host.h"
+#include "platform/text_reading.h"
 #include "print/print_channel.h"
 #include "print/print_job.h"
 #include "state/program_state.h"
@@ -443,17 +443,22 @@ std::string Repeat(const std::string& s, int n) {
   return r;
 }
 
-const std::string kE = "\xC3\xA9";          // é
+const std::string kE = "\xC3\xA9";         // é
 const std::string kWide = "\xE6\xBC\xA2";  // 漢, two columns
-const std::string kAcute = "\xCC\x81";      // a combining acute: no column
+const std::string kAcute = "\xCC\x81";     // a combining acute: no column
 
 // Margins, tabs, word wrap, line numbers and pages count characters: a UTF-8
 // file prints as the code page 437 file of the same letters does, in UTF-8.
 TEST_F(Utf8Layout, CountsCharactersAsCodePage437Does) {
   std::string prose;
   for (int i = 0; i < 300; ++i) {
-    prose += "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln, " + std::to_string(i) +
-             (i % 7 == 0 ? "\tStra\xC3\x9F" "e\n" : " \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x94\x80\xE2\x94\x80 ");
+    prose +=
+        "Gr\xC3\xBC\xC3\x9F"
+        "e aus K\xC3\xB6ln, " +
+        std::to_string(i) +
+        (i % 7 == 0 ? "\tStra\xC3\x9F"
+                      "e\n"
+                    : " \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x94\x80\xE2\x94\x80 ");
   }
   const struct {
     const char* what;
@@ -500,8 +505,12 @@ TEST_F(Utf8Layout, WideCharactersAndMarks) {
   // A stray byte past the sample the reading is decided on.
   settings.right_margin = 0;
   SetPage(10, 10);  // no page ends
-  const std::string out = Print(Repeat(kE + "\n", 22000) + "a\xFF" "b\n");
-  EXPECT_EQ(out.substr(out.size() - 10), "\r\na\xEF\xBF\xBD" "b\r\n\r");
+  const std::string out = Print(Repeat(kE + "\n", 22000) +
+                                "a\xFF"
+                                "b\n");
+  EXPECT_EQ(out.substr(out.size() - 10),
+            "\r\na\xEF\xBF\xBD"
+            "b\r\n\r");
 }
 
 // The header box of a UTF-8 file is UTF-8 too, like its text.

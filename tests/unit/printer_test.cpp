@@ -185,7 +185,9 @@ TEST_F(Printer, Utf8TextPerReceiver) {
   std::ofstream(bin / "lp") << "#!/bin/sh\ncat >'" << out_.string() << "'\n";
   fs::permissions(bin / "lp", fs::perms(0755));
   setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
-  const std::string utf8 = "\x1b" "E\xE2\x94\x8C\xE2\x94\x80 K\xC3\xB6ln \xCE\xBB\xCE";
+  const std::string utf8 =
+      "\x1b"
+      "E\xE2\x94\x8C\xE2\x94\x80 K\xC3\xB6ln \xCE\xBB\xCE";
   const std::string utf8_rest = "\xBB\r\n\x0c";  // the λ split between two writes
   const std::string cp437 = "\x82\x0c";
   const struct {
@@ -193,8 +195,12 @@ TEST_F(Printer, Utf8TextPerReceiver) {
     std::string want;
   } cases[] = {
       {nullptr, utf8 + utf8_rest + "\u00e9\x0c"},
-      {"|cat >OUT", "\x1b" "E\xDA\xC4 K\x94ln ??\r\n\x0c\x82\x0c"},
-      {"OUT", "\x1b" "E\xDA\xC4 K\x94ln ??\r\n\x0c\x82\x0c"},
+      {"|cat >OUT",
+       "\x1b"
+       "E\xDA\xC4 K\x94ln ??\r\n\x0c\x82\x0c"},
+      {"OUT",
+       "\x1b"
+       "E\xDA\xC4 K\x94ln ??\r\n\x0c\x82\x0c"},
   };
   for (const auto& c : cases) {
     fs::remove(out_);

@@ -31,7 +31,10 @@ TEST(TextReading, SampleDecides) {
   } cases[] = {
       {"empty", "", TextReading::kCp437},
       {"ASCII", "plain text\r\n\tand tabs\x1b", TextReading::kCp437},
-      {"UTF-8", "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln", TextReading::kUtf8},
+      {"UTF-8",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e aus K\xC3\xB6ln",
+       TextReading::kUtf8},
       {"Greek and CJK", "\xCE\x95\xCE\xBB \xE6\xBC\xA2 \xF0\x9F\x98\x80", TextReading::kUtf8},
       {"a sequence cut by the sample's end", "K\xC3\xB6ln \xE6\xBC", TextReading::kUtf8},
       {"only a cut sequence", "abc\xE6", TextReading::kCp437},
@@ -42,7 +45,10 @@ TEST(TextReading, SampleDecides) {
       {"a cut surrogate is no prefix", "\xC3\xB6\xED\xA0", TextReading::kCp437},
       {"code page 437 box and letters",
        "\xDA\xC4\xC4\xC4\xBF\r\n\xB3 K\x94ln \xB3\r\n\xC0\xC4\xC4\xC4\xD9", TextReading::kCp437},
-      {"code page 437 accents", "Gr\x81\xE1" "e", TextReading::kCp437},
+      {"code page 437 accents",
+       "Gr\x81\xE1"
+       "e",
+       TextReading::kCp437},
       {"UTF-8 past a long ASCII stretch", big_ascii + "\xC3\xA9", TextReading::kUtf8},
   };
   for (const auto& c : cases) EXPECT_EQ(Reading(c.sample), c.want) << c.what;
@@ -114,11 +120,17 @@ TEST(TextReading, RawPrinterBytes) {
   const struct {
     std::string in, out;
   } cases[] = {
-      {"Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\r\n", "Gr\x81\xE1" "e aus K\x94ln\r\n"},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e aus K\xC3\xB6ln\r\n",
+       "Gr\x81\xE1"
+       "e aus K\x94ln\r\n"},
       {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC", "????????"},
       {"\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90", "\xDA\xC4\xBF"},  // the header's box
-      {"\xE6\xBC\xA2|e\xCC\x81|\xE2\x80\xA2", "??|e|?"},       // wide, a mark, a bullet
-      {"\x1b" "E\x1b\x80\x0c\xFF", "\x1b" "E\x1b\x80\x0c\xFF"},  // codes
+      {"\xE6\xBC\xA2|e\xCC\x81|\xE2\x80\xA2", "??|e|?"},         // wide, a mark, a bullet
+      {"\x1b"
+       "E\x1b\x80\x0c\xFF",
+       "\x1b"
+       "E\x1b\x80\x0c\xFF"},  // codes
   };
   for (const auto& c : cases) {
     pc::Utf8ToCp437 conv;

@@ -227,16 +227,20 @@ TEST(ViewRow, LaysOutUtf8ByCells) {
     std::string row;
     uint64_t next;  // start of the following row; 0 when the file ends in this row
   } cases[] = {
-      {"K\xC3\xB6ln\n", false, "K\x94ln", 6},                      // ö is in code page 437
+      {"K\xC3\xB6ln\n", false, "K\x94ln", 6},                         // ö is in code page 437
       {"\xCE\xBB\xE6\xBC\xA2!\n", false, "<U+03BB><U+6F22><R>!", 7},  // λ, 漢
-      {"e\xCC\x81\n", false, "e<+0301>", 4},                       // a combining acute
+      {"e\xCC\x81\n", false, "e<+0301>", 4},                          // a combining acute
       {"\xCC\x81x\n", false, "x", 4},                              // a mark with nothing under it
       {"\xE6\xBC\xA2\xCC\x81\n", false, "<U+6F22><+0301><R>", 6},  // over the wide one
-      {"a\xFF\xC3z\n", false, "a<U+FFFD><U+FFFD>z", 5},           // not UTF-8
-      {"a\xC2\x9B" "b\n", false, "a<U+FFFD>b", 5},                 // a C1 control ...
-      {"a\xC2\x9B" "b\n", true, "ab", 5},                          // ... filtered
-      {a79 + "\xC3\xA9\xC3\xA9", false, a79 + "\x82", 81},          // 80 cells, then a new row
-      {a79 + "\xE6\xBC\xA2", false, a79, 79},                      // no room for a wide one
+      {"a\xFF\xC3z\n", false, "a<U+FFFD><U+FFFD>z", 5},            // not UTF-8
+      {"a\xC2\x9B"
+       "b\n",
+       false, "a<U+FFFD>b", 5},  // a C1 control ...
+      {"a\xC2\x9B"
+       "b\n",
+       true, "ab", 5},                                      // ... filtered
+      {a79 + "\xC3\xA9\xC3\xA9", false, a79 + "\x82", 81},  // 80 cells, then a new row
+      {a79 + "\xE6\xBC\xA2", false, a79, 79},               // no room for a wide one
   };
   for (const Case& c : cases) {
     MemFile f{c.bytes};
@@ -319,8 +323,9 @@ struct Fixture {
 // Lines of UTF-8: letters of two bytes, wide ones of three, combining marks,
 // and now and then a byte that begins no character.
 std::string make_utf8(uint32_t seed, size_t size) {
-  static const char* const kPieces[] = {"a", " ", "\xC3\xA9", "\xCE\xBB", "\xE6\xBC\xA2",
-                                        "\xCC\x81", "\xF0\x9F\x98\x80", "\t", "\xFF"};
+  static const char* const kPieces[] = {
+      "a",  " ",   "\xC3\xA9", "\xCE\xBB", "\xE6\xBC\xA2", "\xCC\x81", "\xF0\x9F\x98\x80",
+      "\t", "\xFF"};
   std::string s;
   uint32_t x = seed;
   auto rnd = [&x] { return x = x * 1103515245u + 12345u, (x >> 16) & 0x7FFF; };
@@ -350,11 +355,13 @@ std::vector<Fixture> fixtures() {
       {"UTF-8 lines", make_utf8(5, 120000), false, true},
       {"UTF-8 lines, filtered", make_utf8(5, 120000), true, true},
       // Two-byte letters from an odd offset: the forced breaks fall inside them.
-      {"UTF-8 over-long line", "a" + [] {
-         std::string e;
-         for (uint64_t i = 0; i < kLongLineStep * 3 / 2; ++i) e += "\xC3\xA9";
-         return e;
-       }(),
+      {"UTF-8 over-long line",
+       "a" +
+           [] {
+             std::string e;
+             for (uint64_t i = 0; i < kLongLineStep * 3 / 2; ++i) e += "\xC3\xA9";
+             return e;
+           }(),
        false, true},
   };
   const size_t count = f.size();
