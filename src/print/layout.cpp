@@ -450,9 +450,17 @@ bool PlainRunUtf8() {
           unsigned take = stop;
           if ((lead >> (take - 1)) & 1) --take;
           const unsigned in_take = (1u << take) - 1;
-          const uint32_t chars = take - Popcount16(cont & in_take);
+          uint32_t chars = take - Popcount16(cont & in_take);
           if ((((lead | cont) ^ high) & in_take) == 0 && ((cont ^ (lead << 1)) & in_take) == 0 &&
-              chars <= left && take > 0) {
+              take > 0) {
+            if (chars > left) {
+              // The margin falls inside the window: up to the start of the
+              // character after the last one that fits.
+              unsigned starts = ~cont & in_take;
+              for (uint32_t i = 0; i < left; ++i) starts &= starts - 1;
+              take = unsigned(__builtin_ctz(starts));
+              chars = left;
+            }
             n += take;
             k += chars;
             continue;

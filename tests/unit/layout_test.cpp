@@ -460,6 +460,12 @@ TEST_F(Utf8Layout, CountsCharactersAsCodePage437Does) {
                       "e\n"
                     : " \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x94\x80\xE2\x94\x80 ");
   }
+  // Greek letters that code page 437 has: α δ ε π σ τ φ, two bytes each.
+  std::string greek;
+  for (int i = 0; i < 400; ++i) {
+    greek += std::string(i % 3 == 0 ? "\xCE\xB1\xCF\x80\xCF\x83" : "\xCE\xB4\xCE\xB5") +
+             (i % 5 == 0 ? "\xCF\x84\xCF\x86 " : " ") + (i % 17 == 0 ? "\n" : "");
+  }
   const struct {
     const char* what;
     std::string text;
@@ -467,6 +473,8 @@ TEST_F(Utf8Layout, CountsCharactersAsCodePage437Does) {
     uint8_t numbers, smart, box;
   } cases[] = {
       {"prose at 40", prose, 40, 0, 0, 0},
+      {"Greek at 33", greek, 33, 0, 0, 0},
+      {"Greek in smart mode", greek, 47, 1, 1, 0},
       {"prose with line numbers", prose, 50, 1, 0, 0},
       {"prose in smart mode", prose, 30, 0, 1, 0},
       {"box characters", prose, 80, 0, 0, 1},
@@ -481,7 +489,7 @@ TEST_F(Utf8Layout, CountsCharactersAsCodePage437Does) {
     settings.print_mode = 1;
     const std::string want = PrintedAsCp437(c.text);
     EXPECT_EQ(Print(c.text), want) << c.what;
-    EXPECT_EQ(want.find("\xC3") != std::string::npos, c.box == 0) << c.what;
+    EXPECT_EQ(want.find_first_of("\xC3\xCE\xCF") != std::string::npos, c.box == 0) << c.what;
   }
 }
 
