@@ -1,6 +1,7 @@
 // The layout engine's throughput with the header and line numbers on: prose,
 // source code and very long lines (word wrap on every line), and prose in
-// UTF-8 (accented Latin, and Greek where every letter is two bytes), formatted
+// UTF-8 (accented Latin, more or less of it, and Greek where every letter is
+// two bytes), formatted
 // block by block into a printer that discards the bytes. With QUIL_LAYOUT_FILE set,
 // also one whole copy of that file read through the DOS layer (the figure that
 // bench/layout_vs_pr.sh compares with pr and cat).
@@ -58,9 +59,10 @@ std::string Prose(size_t size, size_t width, uint32_t seed) {
   return s;
 }
 
-// Prose as Prose() makes it, in UTF-8: Latin letters with about one in eight
-// an accented one, or Greek letters only.
-std::string Utf8Prose(size_t size, bool greek, uint32_t seed) {
+// Prose as Prose() makes it, in UTF-8: Latin letters with one in `accent_in`
+// an accented one (25 is about what French or German prose has), or, with
+// accent_in 0, Greek letters only.
+std::string Utf8Prose(size_t size, uint32_t accent_in, uint32_t seed) {
   static const char* const kLatin[] = {
       "e", "t", "a", "o", "i",        "n",        "s",        "h",        "r",        "d",
       "l", "u", "c", "m", "\xC3\xA4", "\xC3\xB6", "\xC3\xBC", "\xC3\x9F", "\xC3\xA9", "\xC3\xA8"};
@@ -74,8 +76,10 @@ std::string Utf8Prose(size_t size, bool greek, uint32_t seed) {
   while (s.size() < size) {
     const int n = 1 + int(rng() % 10);
     for (int i = 0; i < n; ++i) {
-      const uint32_t r = rng() % 112;
-      line += greek ? kGreek[r % 20] : r < 98 ? kLatin[r % 14] : kLatin[14 + r % 6];
+      const uint32_t r = rng();
+      line += accent_in == 0       ? kGreek[r % 20]
+              : r % accent_in != 0 ? kLatin[(r >> 8) % 14]
+                                   : kLatin[14 + (r >> 8) % 6];
     }
     chars += size_t(n) + 1;
     line += (rng() % 12 == 0) ? ", " : " ";
@@ -163,15 +167,20 @@ void BM_LayoutLongLines(benchmark::State& state) {
   FormatAll(state, input);
 }
 void BM_LayoutProseUtf8(benchmark::State& state) {
-  static const std::string input = Utf8Prose(kInputSize, false, 1);
+  static const std::string input = Utf8Prose(kInputSize, 25, 1);
+  FormatAll(state, input, true);
+}
+void BM_LayoutProseAccents(benchmark::State& state) {
+  static const std::string input = Utf8Prose(kInputSize, 8, 1);
   FormatAll(state, input, true);
 }
 void BM_LayoutProseGreek(benchmark::State& state) {
-  static const std::string input = Utf8Prose(kInputSize, true, 1);
+  static const std::string input = Utf8Prose(kInputSize, 0, 1);
   FormatAll(state, input, true);
 }
 BENCHMARK(BM_LayoutProse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutProseUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutProseAccents)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutProseGreek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutLongLines)->Unit(benchmark::kMillisecond);

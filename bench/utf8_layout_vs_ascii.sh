@@ -3,7 +3,8 @@
 # each, whole process: one copy with the header and line numbers on, read
 # through the DOS layer, the reading decided at open. The goal: UTF-8 text at
 # most 1.5 times the time of ASCII text. Kinds of UTF-8 prose: Latin letters
-# with about one in eight accented, and Greek (every letter two bytes).
+# with one in 25 accented (about what French or German prose has), the same
+# with one in eight (a stress case), and Greek (every letter two bytes).
 # Each time is the best of three runs.
 # Usage: bench/utf8_layout_vs_ascii.sh [BUILD_DIR]   (a build with QUIL_BENCH=ON)
 # Environment: SIZE_MB (100).
@@ -29,7 +30,8 @@ prose() {  # prose KIND
       k = 1 + int(rand() * 10); w = "";
       for (i = 0; i < k; i++) {
         if (kind == "greek") w = w greek[1 + int(rand() * 20)];
-        else if (kind == "latin" && rand() < .125) w = w accent[1 + int(rand() * 6)];
+        else if (kind == "latin" && rand() < .04) w = w accent[1 + int(rand() * 6)];
+        else if (kind == "accents" && rand() < .125) w = w accent[1 + int(rand() * 6)];
         else w = w latin[1 + int(rand() * 14)];
       }
       line = line w (rand() < .08 ? ", " : " "); chars += k + 1;
@@ -52,7 +54,7 @@ best_of_3() {  # best_of_3 FILE: seconds of the fastest of three runs
 
 printf '%-7s %10s %10s\n' prose "MB/s" "vs ASCII"
 t_ascii=""
-for kind in ascii latin greek; do
+for kind in ascii latin accents greek; do
   prose "$kind"
   f="$work/$kind.$size_mb"
   : >"$f"

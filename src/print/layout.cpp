@@ -2,6 +2,7 @@
 // output in the text buffer, one byte at a time and each byte once.
 #include "print/layout.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 #if defined(__SSE2__)
@@ -378,12 +379,13 @@ void HeldChar() {
   R = saved_r;
 }
 
-inline unsigned Popcount16(unsigned x) {
-  x = x - ((x >> 1) & 0x5555);
-  x = (x & 0x3333) + ((x >> 2) & 0x3333);
-  x = (x + (x >> 4)) & 0x0F0F;
-  return (x + (x >> 8)) & 0x1F;
-}
+// Set bits of each byte value (no popcount instruction is assumed).
+constexpr auto kBitCount = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 1; i < 256; ++i) t[size_t(i)] = uint8_t((i & 1) + t[size_t(i >> 1)]);
+  return t;
+}();
+inline unsigned Popcount16(unsigned x) { return kBitCount[x & 0xFF] + kBitCount[(x >> 8) & 0xFF]; }
 
 // Columns of the two-byte characters (U+0000 to U+07FF), for the runs.
 uint8_t two_byte_cells[0x800];
@@ -436,37 +438,32 @@ bool PlainRunUtf8() {
       const unsigned high = unsigned(_mm_movemask_epi8(v));
       const uint32_t left = max_chars - k;
       const unsigned stop = ctrl != 0 ? unsigned(__builtin_ctz(ctrl)) : 16;  // bytes before it
-      const unsigned before_stop = (1u << stop) - 1;
-      uint32_t ascii = stop;
-      if ((high & before_stop) != 0) {
-        ascii = unsigned(__builtin_ctz(high));
-        if (!box) {
-          const unsigned cont =
-              unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, kTop), kCont)));
-          const unsigned lead = unsigned(_mm_movemask_epi8(
-              _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, kC2), _mm_cmplt_epi8(v, kCC)),
-                           _mm_and_si128(_mm_cmpgt_epi8(v, kCD), _mm_cmplt_epi8(v, kD2)))));
-          // A letter cut by the control byte or the window's end is left over.
-          unsigned take = stop;
-          if ((lead >> (take - 1)) & 1) --take;
-          const unsigned in_take = (1u << take) - 1;
-          uint32_t chars = take - Popcount16(cont & in_take);
-          if ((((lead | cont) ^ high) & in_take) == 0 && ((cont ^ (lead << 1)) & in_take) == 0 &&
-              take > 0) {
-            if (chars > left) {
-              // The margin falls inside the window: up to the start of the
-              // character after the last one that fits.
-              unsigned starts = ~cont & in_take;
-              for (uint32_t i = 0; i < left; ++i) starts &= starts - 1;
-              take = unsigned(__builtin_ctz(starts));
-              chars = left;
-            }
-            n += take;
-            k += chars;
-            continue;
-          }
+      const unsigned cont =
+          unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, kTop), kCont)));
+      const unsigned lead = unsigned(_mm_movemask_epi8(
+          _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, kC2), _mm_cmplt_epi8(v, kCC)),
+                       _mm_and_si128(_mm_cmpgt_epi8(v, kCD), _mm_cmplt_epi8(v, kD2)))));
+      // The bytes before the first control byte, less a letter cut by it or by
+      // the window's end. ASCII passes the same test as the letters do.
+      const unsigned take = stop > 0 ? stop - ((lead >> (stop - 1)) & 1) : 0;
+      const unsigned in_take = (1u << take) - 1;
+      const unsigned allowed = box ? 0 : (lead | cont);
+      if (take > 0 && ((allowed ^ high) & in_take) == 0 && ((cont ^ (lead << 1)) & in_take) == 0) {
+        uint32_t chars = take - Popcount16(cont & in_take);
+        unsigned taken = take;
+        if (chars > left) {
+          // The margin falls inside the window: up to the start of the
+          // character after the last one that fits.
+          unsigned starts = ~cont & in_take;
+          for (uint32_t i = 0; i < left; ++i) starts &= starts - 1;
+          taken = unsigned(__builtin_ctz(starts));
+          chars = left;
         }
+        n += taken;
+        k += chars;
+        continue;
       }
+      uint32_t ascii = (ctrl | high) != 0 ? uint32_t(__builtin_ctz(ctrl | high)) : 16;
       if (ascii > left) ascii = left;
       if (ascii > 0) {
         n += ascii;
