@@ -341,7 +341,8 @@ bool CellChars(int i, wchar_t out[3]) {
 }
 
 // Takes the screen's characters and marks for redrawing each cell whose
-// character changed, and both halves of a wide character when either changed.
+// character changed, and both halves of a wide character when either changed
+// (`redraw` holds the cells whose byte or attribute changed).
 void TakeText(bool* redraw) {
   for (int i = 0; i < kScreenCells; ++i) {
     if (!video_text_at(i, &cell_text[i])) cell_text[i] = {};
@@ -421,12 +422,14 @@ void Present(bool force) {
     cells[i] = uint8_t(c);
     cells[i + 1] = uint8_t(c >> 8);
   }
-  bool redraw[kScreenCells] = {};
+  bool redraw[kScreenCells];
+  for (int i = 0; i < kScreenCells; ++i) {
+    redraw[i] =
+        !t.shown_valid || cells[2 * i] != t.shown[2 * i] || cells[2 * i + 1] != t.shown[2 * i + 1];
+  }
   TakeText(redraw);
   for (int i = 0; i < kScreenCells; ++i) {
-    if (t.shown_valid && !redraw[i] && cells[2 * i] == t.shown[2 * i] &&
-        cells[2 * i + 1] == t.shown[2 * i + 1])
-      continue;
+    if (!redraw[i]) continue;
     if (!DrawText(i, cells))
       DrawCell(i / kScreenCols, i % kScreenCols, uint16_t(cells[2 * i] | cells[2 * i + 1] << 8));
     changed = true;

@@ -521,6 +521,16 @@ TEST_F(Utf8Layout, WideCharactersAndMarks) {
             "b\r\n\r");
 }
 
+// The page-count preview counts a line of 60 letters as one line, not two.
+TEST_F(Utf8Layout, PreviewCountsCharacters) {
+  counting_only = 1;
+  settings.print_mode = 1;
+  const std::string text = Repeat(Repeat(kE, 60) + "\n", 100);
+  page_number = 1;
+  EXPECT_EQ(Print(text), "");
+  EXPECT_EQ(page_number, 2);  // 100 lines on pages of 58
+}
+
 // The header box of a UTF-8 file is UTF-8 too, like its text.
 TEST_F(Utf8Layout, HeaderInUtf8) {
   settings.header_off = 0;
