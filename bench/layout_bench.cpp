@@ -1,6 +1,8 @@
 // The layout engine's throughput with the header and line numbers on: prose,
-// source code and very long lines (word wrap on every line), formatted block
-// by block into a printer that discards the bytes. With QUIL_LAYOUT_FILE set,
+// source code and very long lines (word wrap on every line), and prose in
+// UTF-8 (accented Latin, more or less of it, and Greek where every letter is
+// two bytes), formatted
+// block by block into a printer that discards the bytes. With QUIL_LAYOUT_FILE set,
 // also one whole copy of that file read through the DOS layer (the figure that
 // bench/layout_vs_pr.sh compares with pr and cat).
 #include <benchmark/benchmark.h>
@@ -57,6 +59,42 @@ std::string Prose(size_t size, size_t width, uint32_t seed) {
   return s;
 }
 
+// Prose as Prose() makes it, in UTF-8: Latin letters with one in `accent_in`
+// an accented one (25 is about what French or German prose has), or, with
+// accent_in 0, Greek letters only.
+std::string Utf8Prose(size_t size, uint32_t accent_in, uint32_t seed) {
+  static const char* const kLatin[] = {
+      "e", "t", "a", "o", "i",        "n",        "s",        "h",        "r",        "d",
+      "l", "u", "c", "m", "\xC3\xA4", "\xC3\xB6", "\xC3\xBC", "\xC3\x9F", "\xC3\xA9", "\xC3\xA8"};
+  static const char* const kGreek[] = {"\xCE\xB1", "\xCE\xB2", "\xCE\xB3", "\xCE\xB4", "\xCE\xB5",
+                                       "\xCE\xB6", "\xCE\xB7", "\xCE\xB8", "\xCE\xB9", "\xCE\xBA",
+                                       "\xCE\xBB", "\xCE\xBC", "\xCE\xBD", "\xCE\xBE", "\xCE\xBF",
+                                       "\xCF\x80", "\xCF\x81", "\xCF\x83", "\xCF\x84", "\xCF\x85"};
+  std::mt19937 rng(seed);
+  std::string s, line;
+  size_t chars = 0;
+  while (s.size() < size) {
+    const int n = 1 + int(rng() % 10);
+    for (int i = 0; i < n; ++i) {
+      const uint32_t r = rng();
+      line += accent_in == 0       ? kGreek[r % 20]
+              : r % accent_in != 0 ? kLatin[(r >> 8) % 14]
+                                   : kLatin[14 + (r >> 8) % 6];
+    }
+    chars += size_t(n) + 1;
+    line += (rng() % 12 == 0) ? ", " : " ";
+    if (chars >= 72) {
+      line.back() = '.';
+      s += line + "\n";
+      if (rng() % 8 == 0) s += "\n";
+      line.clear();
+      chars = 0;
+    }
+  }
+  s.resize(size);
+  return s;
+}
+
 std::string Source(size_t size) {
   std::mt19937 rng(7);
   static const char* kLines[] = {
@@ -94,8 +132,9 @@ void PrepareSettings() {
   ResetJobState();
 }
 
-void FormatAll(benchmark::State& state, const std::string& input) {
+void FormatAll(benchmark::State& state, const std::string& input, bool utf8 = false) {
   PrepareSettings();
+  text_utf8 = utf8 ? 1 : 0;
   for (auto _ : state) {
     EndTextBlock();
     layout.line_count = 6;  // after the header
@@ -112,6 +151,7 @@ void FormatAll(benchmark::State& state, const std::string& input) {
   state.SetBytesProcessed(int64_t(state.iterations() * input.size()));
   state.counters["out/in"] = double(printed_bytes) / double(state.iterations() * input.size());
   printed_bytes = 0;
+  text_utf8 = 0;
 }
 
 void BM_LayoutProse(benchmark::State& state) {
@@ -126,7 +166,22 @@ void BM_LayoutLongLines(benchmark::State& state) {
   static const std::string input = Prose(kInputSize, 0, 2);
   FormatAll(state, input);
 }
+void BM_LayoutProseUtf8(benchmark::State& state) {
+  static const std::string input = Utf8Prose(kInputSize, 25, 1);
+  FormatAll(state, input, true);
+}
+void BM_LayoutProseAccents(benchmark::State& state) {
+  static const std::string input = Utf8Prose(kInputSize, 8, 1);
+  FormatAll(state, input, true);
+}
+void BM_LayoutProseGreek(benchmark::State& state) {
+  static const std::string input = Utf8Prose(kInputSize, 0, 1);
+  FormatAll(state, input, true);
+}
 BENCHMARK(BM_LayoutProse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutProseUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutProseAccents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutProseGreek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutLongLines)->Unit(benchmark::kMillisecond);
 

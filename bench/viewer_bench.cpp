@@ -1,6 +1,6 @@
-// The viewer's costs on a 1 GB file: the first screen, End, a page down and up,
-// a one-line move, and paging inside an over-long line. Each step is the move
-// plus laying out the 24 rows it shows, reading through the 12,800-byte window.
+// The viewer's costs on a 1 GB file: the first screen, End (also on UTF-8 text), a page down and
+// up, a one-line move, and paging inside an over-long line. Each step is the move plus laying out
+// the 24 rows it shows, reading through the 12,800-byte window.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,14 +21,19 @@ constexpr uint64_t kTextPart = 4 << 20;  // bytes of text at each end; the middl
 struct BigFile {
   std::string path;
   int fd = -1;
-  BigFile() {
+  // utf8: lines of German, Greek and CJK text in UTF-8.
+  explicit BigFile(bool utf8) {
     const char* tmp = std::getenv("TMPDIR");
     path = std::string(tmp && *tmp ? tmp : "/tmp") + "/quil-view-bench-XXXXXX";
     fd = mkstemp(path.data());
     if (fd < 0 || ftruncate(fd, off_t(kFileSize)) != 0) std::abort();
     std::string text;
     for (int i = 0; text.size() < kTextPart; ++i) {
-      text += "Line " + std::to_string(i) + " of the benchmark text, " +
+      text += (utf8 ? "Zeile " + std::to_string(i) +
+                          ": Gr\xC3\xBC\xC3\x9F"
+                          "e aus K\xC3\xB6ln, \xCE\x95\xCE\xBB\xCE\xBB"
+                          "\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC, \xE6\xBC\xA2\xE5\xAD\x97 "
+                    : "Line " + std::to_string(i) + " of the benchmark text, ") +
               std::string(size_t(i % 50), '-') + "\n";
     }
     text.resize(kTextPart);
@@ -46,7 +51,12 @@ struct BigFile {
 };
 
 BigFile& Big() {
-  static BigFile big;
+  static BigFile big(false);
+  return big;
+}
+
+BigFile& BigUtf8() {
+  static BigFile big(true);
   return big;
 }
 
@@ -91,6 +101,22 @@ void BM_ViewerEnd(benchmark::State& state) {
       benchmark::Counter(double(v->block_reads), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ViewerEnd)->Unit(benchmark::kMicrosecond);
+
+// End on the 1 GB file of UTF-8 text, laid out by characters.
+void BM_ViewerEndUtf8(benchmark::State& state) {
+  auto v = std::make_unique<ViewState>();
+  view_open(*v, {read_fd, size_fd, &BigUtf8().fd}, false, true);
+  ViewScreen screen;
+  view_home(*v);
+  for (auto _ : state) {
+    view_end(*v);
+    render_view_screen(*v, &screen);
+    benchmark::DoNotOptimize(screen.cells[0][0]);
+  }
+  state.counters["reads"] =
+      benchmark::Counter(double(v->block_reads), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ViewerEndUtf8)->Unit(benchmark::kMicrosecond);
 
 // A page down and a page up, each drawn, at the start (0) or the end (1) of the
 // file: the same cost wherever it happens.

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Mem mem{file.data(), file.size()};
 
-  view_open(state, ViewSource{MemRead, MemSize, &mem}, moves[0] & 1);
+  // Bit 0 of the first move filters control bytes; bit 1 reads the file as UTF-8.
+  view_open(state, ViewSource{MemRead, MemSize, &mem}, moves[0] & 1, (moves[0] & 2) != 0);
   // The reference: every row start, walking forward from the top.
   std::vector<uint64_t> rows;
   ViewPos at{0, 0};

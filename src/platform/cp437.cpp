@@ -85,6 +85,8 @@ const ReverseTable& reverse_table() {
   return table;
 }
 
+}  // namespace
+
 void append_utf8(std::string* out, char32_t c) {
   if (c < 0x80) {
     out->push_back(static_cast<char>(c));
@@ -102,8 +104,6 @@ void append_utf8(std::string* out, char32_t c) {
     out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
-
-}  // namespace
 
 bool unicode_to_cp437(char32_t c, uint8_t* byte) {
   if (c >= 0x20 && c < 0x7F) {

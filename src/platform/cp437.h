@@ -17,5 +17,7 @@ std::string cp437_to_utf8(std::string_view bytes, bool controls_as_glyphs);
 // Decodes one UTF-8 sequence at s (n bytes available); returns its length, 0 when
 // it is not valid UTF-8 (then *c is undefined).
 size_t utf8_decode(const char* s, size_t n, char32_t* c);
+// Appends the UTF-8 form of c.
+void append_utf8(std::string* out, char32_t c);
 
 }  // namespace pc

@@ -98,6 +98,11 @@ struct FindData {
 bool int21_find_first(const char* pattern, uint16_t attr, FindData* dta);
 bool int21_find_next(FindData* dta);
 
+// How the text written to a printer handle is encoded: UTF-8 while a UTF-8 file
+// prints, else code page 437. Each port turns it into what its receiver takes
+// (printer.h); other handles take no notice.
+void printer_text_utf8(uint16_t handle, bool utf8);
+
 // Whether two open handles are the same host file (device and inode), so a copy
 // onto its own source can be refused however its path is spelled.
 bool same_file(uint16_t a, uint16_t b);

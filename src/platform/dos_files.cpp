@@ -3,6 +3,7 @@
 // close and time stamps on it. Sizes and offsets are 64-bit inside.
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "platform/dos_internal.h"
 #include "platform/printer.h"
 #include "platform/short_names.h"
+#include "platform/text_reading.h"
 
 namespace pc {
 namespace dosfs {
@@ -29,6 +31,7 @@ struct Handle {
   Kind kind = Kind::kFree;
   int fd = -1;
   std::unique_ptr<PrinterJob> job;  // kPrinter; handle 4 opens LPT1 at its first write
+  bool text_utf8 = false;           // kPrinter: the text written is UTF-8
   // Files opened for reading only read ahead in large pieces, so a program that
   // reads small blocks (the print job's 3,200 bytes) costs few system calls.
   bool read_ahead = false;
@@ -254,6 +257,7 @@ bool int21_write(uint16_t handle, const void* buf, uint32_t count, uint32_t* don
     if (!e->job) {
       e->job = PrinterJob::open(1, &error);
       if (!e->job) return fail(error);
+      e->job->set_text_utf8(e->text_utf8);
     }
     if (!e->job->write(buf, count, &error)) return fail(error);
     *done = count;
@@ -278,6 +282,33 @@ bool int21_write(uint16_t handle, const void* buf, uint32_t count, uint32_t* don
     }
   }
   return true;
+}
+
+void printer_text_utf8(uint16_t handle, bool utf8) {
+  Handle* e = get(handle);
+  if (e == nullptr || e->kind != Handle::Kind::kPrinter) return;
+  e->text_utf8 = utf8;
+  if (e->job) e->job->set_text_utf8(utf8);
+}
+
+TextReading file_text_reading(uint16_t handle) {
+  const char* forced = getenv("QUILCODEPAGE");
+  if (forced != nullptr && std::strcmp(forced, "437") == 0) return TextReading::kCp437;
+  Handle* e = get(handle);
+  if (e == nullptr || e->kind != Handle::Kind::kFile) return TextReading::kCp437;
+  auto sample = std::make_unique<uint8_t[]>(kReadingSample);
+  size_t got = 0;
+  while (got < kReadingSample) {
+    const ssize_t n = ::pread(e->fd, sample.get() + got, kReadingSample - got, off_t(got));
+    if (n > 0) {
+      got += size_t(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  return reading_of_sample(sample.get(), got);
 }
 
 bool copy_block(uint16_t from, uint16_t to, void* buf, uint32_t count, uint32_t* got,

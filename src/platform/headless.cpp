@@ -52,6 +52,28 @@ void WriteAll(const void* data, size_t n) {
   }
 }
 
+// The cells that show characters code page 437 lacks, after their screen:
+// 'U', a count, then per cell its index, character and mark.
+void WriteScreenText() {
+  std::vector<uint8_t> rec = {'U', 0, 0};
+  uint16_t count = 0;
+  for (int i = 0; i < kScreenCells; ++i) {
+    CellText t;
+    if (!video_text_at(i, &t)) continue;
+    ++count;
+    const uint32_t v[2] = {uint32_t(t.ch), uint32_t(t.mark)};
+    rec.push_back(uint8_t(i));
+    rec.push_back(uint8_t(i >> 8));
+    for (uint32_t x : v) {
+      for (int k = 0; k < 4; ++k) rec.push_back(uint8_t(x >> (8 * k)));
+    }
+  }
+  if (count == 0) return;
+  rec[1] = uint8_t(count);
+  rec[2] = uint8_t(count >> 8);
+  WriteAll(rec.data(), rec.size());
+}
+
 void WriteScreen() {
   uint8_t rec[1 + sizeof(video_ram) + 3];
   rec[0] = 'S';
@@ -60,6 +82,7 @@ void WriteScreen() {
   rec[2 + sizeof(video_ram)] = video::state.cursor_col;
   rec[3 + sizeof(video_ram)] = video::cursor_visible() ? 1 : 0;
   WriteAll(rec, sizeof(rec));
+  WriteScreenText();
 }
 
 void Advance(uint32_t hundredths) {

@@ -568,8 +568,12 @@ bool PrinterJob::write(const void* buf, uint32_t count, uint16_t* error) {
   }
   const char* data = static_cast<const char*>(buf);
   bool ok;
-  if (kind_ == Kind::kLp) {
+  if (kind_ == Kind::kLp && !text_utf8_) {
     std::string text = cp437_to_utf8(std::string_view(data, count), false);
+    ok = send(text.data(), text.size());
+  } else if (kind_ != Kind::kLp && text_utf8_) {
+    std::string text;
+    to_cp437_.convert(std::string_view(data, count), &text);
     ok = send(text.data(), text.size());
   } else {
     ok = send(data, count);
@@ -578,8 +582,18 @@ bool PrinterJob::write(const void* buf, uint32_t count, uint16_t* error) {
   return ok;
 }
 
+void PrinterJob::set_text_utf8(bool utf8) {
+  if (utf8 == text_utf8_) return;
+  // A sequence left open by the last write goes out as it came.
+  std::string rest;
+  to_cp437_.finish(&rest);
+  if (!rest.empty() && fd_ >= 0 && !failed_ && !send(rest.data(), rest.size())) failed_ = true;
+  text_utf8_ = utf8;
+}
+
 bool PrinterJob::close() {
   if (closed_) return !failed_;
+  set_text_utf8(false);
   closed_ = true;
   job_info_given = false;  // the info was this job's
   if (holding_) {

@@ -1,9 +1,12 @@
 // The printer ports LPT1 and LPT2, opened through the DOS devices "LPT1",
 // "LPT2" and "PRN". QUILLPT1 / QUILLPT2 name what each port is:
 //   unset or empty  the default CUPS destination, through `lp` as a text job,
-//                   with code page 437 bytes 80h-FFh converted to UTF-8;
+//                   with code page 437 bytes 80h-FFh converted to UTF-8
+//                   (UTF-8 text passes as it is);
 //   "|command"      a pipe to /bin/sh -c command, bytes unchanged;
 //   anything else   a path opened for appending, bytes unchanged.
+// Both of these take code page 437: UTF-8 text reaches them as code page 437
+// where it has the character and '?' otherwise.
 // A pipe's process starts at the first write, so opening and closing a port
 // without writing sends nothing; one open-to-close is one job. A command runs in
 // a process group of its own, with the user's environment (CUPS_SERVER and
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "platform/printer_job.h"
+#include "platform/text_reading.h"
 
 namespace pc {
 
@@ -55,6 +59,8 @@ class PrinterJob {
   // Sends all the bytes or fails (a command that could not start or stopped
   // reading, a device error); a failed job stays failed.
   bool write(const void* buf, uint32_t count, uint16_t* error);
+  // How the bytes written from now on are encoded: UTF-8 text, or code page 437.
+  void set_text_utf8(bool utf8);
   // Ends the job: waits for the command to finish. False when any write failed
   // or the command exited with a non-zero status.
   bool close();
@@ -86,6 +92,8 @@ class PrinterJob {
   bool stalled_ = false;
   std::string held_;
   std::string reason_;  // the platform's own words for a failure
+  bool text_utf8_ = false;
+  Utf8ToCp437 to_cp437_;
 };
 
 }  // namespace pc

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/cell_look.h"
+#include "platform/char_width.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/dos_host.h"
@@ -280,7 +281,9 @@ void SetUpGlyphs() {
   }
 }
 
-void DrawCell(int row, int col, uint16_t cell) {
+// `text`, when given, is what the cell shows instead of its byte's glyph (a
+// character beyond code page 437 with its mark).
+void DrawCell(int row, int col, uint16_t cell, const wchar_t* text = nullptr) {
   const uint8_t ch = uint8_t(cell & 0xFF);
   const look::Style s = look::style_of(uint8_t(cell >> 8), t.palette);
   attr_t attrs = A_NORMAL;
@@ -292,16 +295,76 @@ void DrawCell(int row, int col, uint16_t cell) {
   if (t.palette == look::Palette::kColour16) pair = short(1 + s.bg * 16 + s.fg);
   if (t.palette == look::Palette::kColour8) pair = short(1 + s.bg * 8 + s.fg);
   const int y = t.top + row, x = t.left + col;
-  if (s.blank || t.wide_ok[ch]) {
+  if (s.blank || t.wide_ok[ch] || text) {
     const wchar_t w[2] = {s.blank ? L' ' : t.glyph[ch], 0};
     cchar_t cc;
-    setcchar(&cc, w, attrs, pair, nullptr);
+    setcchar(&cc, text && !s.blank ? text : w, attrs, pair, nullptr);
     mvadd_wch(y, x, &cc);
     return;
   }
   const look::Fallback f = look::fallback_of(ch);
   const chtype c = f.acs ? NCURSES_ACS(f.c) : chtype(static_cast<unsigned char>(f.c));
   mvaddch(y, x, c | attrs | COLOR_PAIR(pair));
+}
+
+// --- Characters beyond code page 437 (the cells of a UTF-8 text).
+
+CellText shown_text[kScreenCells];  // as last presented
+CellText cell_text[kScreenCells];   // as the screen holds them now
+
+bool same_text(const CellText& a, const CellText& b) { return a.ch == b.ch && a.mark == b.mark; }
+
+// Whether cell i is the left half of a wide character that the terminal can
+// show whole: its right half follows in the same row, and this locale counts it
+// two columns wide.
+bool WideHead(const CellText* text, int i) {
+  const char32_t c = text[i].ch;
+  return c != 0 && c != kWideRight && i % kScreenCols != kScreenCols - 1 &&
+         text[i + 1].ch == kWideRight && char_cells(c) == 2;
+}
+
+// The characters cell i shows in place of its byte's glyph, or false when the
+// byte's glyph (the stand-in) is what to show: no UTF-8 locale, no character,
+// a control character, or one whose width this locale counts otherwise.
+bool CellChars(int i, wchar_t out[3]) {
+  const CellText& x = cell_text[i];
+  if (!t.utf8 || x.ch == 0 || x.ch == kWideRight) return false;
+  const char32_t c = x.ch;
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
+  const int cells = char_cells(c);
+  if (cells == 2 && !WideHead(cell_text, i)) return false;
+  if (cells == 0 || wcwidth(wchar_t(c)) != cells) return false;
+  out[0] = wchar_t(c);
+  out[1] = x.mark != 0 && wcwidth(wchar_t(x.mark)) == 0 ? wchar_t(x.mark) : 0;
+  out[2] = 0;
+  return true;
+}
+
+// Takes the screen's characters and marks for redrawing each cell whose
+// character changed, and both halves of a wide character when either changed
+// (`redraw` holds the cells whose byte or attribute changed).
+void TakeText(bool* redraw) {
+  for (int i = 0; i < kScreenCells; ++i) {
+    if (!video_text_at(i, &cell_text[i])) cell_text[i] = {};
+    if (!same_text(cell_text[i], shown_text[i])) redraw[i] = true;
+  }
+  for (int i = 0; i + 1 < kScreenCells; ++i) {
+    if ((WideHead(cell_text, i) || WideHead(shown_text, i)) && (redraw[i] || redraw[i + 1]))
+      redraw[i] = redraw[i + 1] = true;
+  }
+}
+
+// Draws cell i when it shows characters; true when it needs no drawing of its
+// byte (drawn, or the right half of a wide character drawn with its left).
+bool DrawText(int i, const uint8_t* cells) {
+  if (i > 0 && cell_text[i].ch == kWideRight && WideHead(cell_text, i - 1)) {
+    wchar_t head[3];
+    if (CellChars(i - 1, head)) return true;
+  }
+  wchar_t w[3];
+  if (!CellChars(i, w)) return false;
+  DrawCell(i / kScreenCols, i % kScreenCols, uint16_t(cells[2 * i] | cells[2 * i + 1] << 8), w);
+  return true;
 }
 
 void TakeSize() {
@@ -359,12 +422,19 @@ void Present(bool force) {
     cells[i] = uint8_t(c);
     cells[i + 1] = uint8_t(c >> 8);
   }
+  bool redraw[kScreenCells];
   for (int i = 0; i < kScreenCells; ++i) {
-    if (t.shown_valid && cells[2 * i] == t.shown[2 * i] && cells[2 * i + 1] == t.shown[2 * i + 1])
-      continue;
-    DrawCell(i / kScreenCols, i % kScreenCols, uint16_t(cells[2 * i] | cells[2 * i + 1] << 8));
+    redraw[i] =
+        !t.shown_valid || cells[2 * i] != t.shown[2 * i] || cells[2 * i + 1] != t.shown[2 * i + 1];
+  }
+  TakeText(redraw);
+  for (int i = 0; i < kScreenCells; ++i) {
+    if (!redraw[i]) continue;
+    if (!DrawText(i, cells))
+      DrawCell(i / kScreenCols, i % kScreenCols, uint16_t(cells[2 * i] | cells[2 * i + 1] << 8));
     changed = true;
   }
+  memcpy(shown_text, cell_text, sizeof(cell_text));
   memcpy(t.shown, cells, sizeof(cells));
   t.shown_valid = true;
 

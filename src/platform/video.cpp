@@ -3,12 +3,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/video_state.h"
 
 namespace pc {
 
 uint8_t video_ram[kScreenCells * 2]{};
+CellText video_text[kScreenCells]{};
+
+void video_drop_all_text() { std::fill(std::begin(video_text), std::end(video_text), CellText{}); }
 
 namespace video {
 State state;
@@ -22,12 +26,15 @@ void FillRow(int row, int left, int right, uint8_t attr) {
   for (int c = left; c <= right; ++c) {
     video_ram[(row * kScreenCols + c) * 2] = ' ';
     video_ram[(row * kScreenCols + c) * 2 + 1] = attr;
+    video_drop_text(row * kScreenCols + c);
   }
 }
 
 void CopyRow(int to, int from, int left, int right) {
   std::memmove(&video_ram[(to * kScreenCols + left) * 2],
                &video_ram[(from * kScreenCols + left) * 2], size_t(right - left + 1) * 2);
+  std::memmove(&video_text[to * kScreenCols + left], &video_text[from * kScreenCols + left],
+               size_t(right - left + 1) * sizeof(CellText));
 }
 
 // Clamps the window to the screen; false when nothing of it is left.
@@ -101,6 +108,7 @@ void int10_write_cell(uint8_t ch, uint8_t attr, uint16_t count) {
   for (const int end = std::min(i + int(count), kScreenCells); i < end; ++i) {
     video_ram[i * 2] = ch;
     video_ram[i * 2 + 1] = attr;
+    video_drop_text(i);
   }
 }
 

@@ -16,6 +16,34 @@ constexpr uint16_t kSegmentMono = 0xB000;
 // whenever the program waits for input or pauses.
 extern uint8_t video_ram[kScreenCells * 2];
 
+// Characters that code page 437 lacks, kept beside video_ram. Such a cell holds
+// a stand-in byte in video_ram (its nearest code page 437 glyph), and here the
+// character itself and a combining mark drawn over it. An entry counts only
+// while its cell still holds the byte it was written with; BIOS writes, scrolls
+// and the screen writer's stores drop it. So a screen written in code page 437
+// alone is exactly what it always was, and a front end that cannot show the
+// character shows the stand-in.
+constexpr char32_t kWideRight = 0x110000;  // ch of the right half of a wide character
+struct CellText {
+  char32_t ch;    // the character, or kWideRight; 0: the cell's byte
+  char32_t mark;  // a combining mark over it, or 0
+  uint8_t byte;   // the byte stored in video_ram with it
+};
+extern CellText video_text[kScreenCells];
+// Gives `cell` (already holding its stand-in byte) its character and mark.
+inline void video_set_text(int cell, char32_t ch, char32_t mark) {
+  video_text[cell] = {ch, mark, video_ram[cell * 2]};
+}
+inline void video_drop_text(int cell) { video_text[cell] = {}; }
+void video_drop_all_text();
+// The entry of `cell` while it counts; false when the cell shows its byte.
+inline bool video_text_at(int cell, CellText* out) {
+  const CellText& t = video_text[cell];
+  if ((t.ch == 0 && t.mark == 0) || video_ram[cell * 2] != t.byte) return false;
+  *out = t;
+  return true;
+}
+
 // 0040:0010 bits 4-5 decide it: B000h for an 80 x 25 monochrome display.
 uint16_t bios_video_segment();
 // 0040:0063 + 6: the display status port (3DAh colour, 3BAh mono).

@@ -183,7 +183,7 @@ uint8_t TranslateBoxChar(uint8_t c) {
 }
 
 void WritePrinterString(const char* s) {
-  for (; *s; ++s) PutByte(TranslateBoxChar(uint8_t(*s)));
+  for (; *s; ++s) PutGlyph(TranslateBoxChar(uint8_t(*s)));
 }
 
 void WriteHeader() {
@@ -200,7 +200,7 @@ void WriteHeader() {
     uint8_t c = uint8_t(current_name[i]);
     if (c < 32) continue;
     if (c >= 'a' && c <= 'z') c = uint8_t(c - 'a' + 'A');
-    PutByte(c);
+    PutGlyph(c);
     ++written;
   }
   for (; written < kNameField; ++written) PutByte(' ');

@@ -2,11 +2,15 @@
 // output in the text buffer, one byte at a time and each byte once.
 #include "print/layout.h"
 
+#include <array>
 #include <cstring>
+#include <string>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "platform/char_width.h"
+#include "platform/cp437.h"
 #include "print/header.h"
 #include "print/print_channel.h"
 #include "print/print_job.h"
@@ -23,18 +27,19 @@ namespace {
 
 // How the engine treats each byte value; rebuilt when the filter or the box
 // characters change.
-enum : uint8_t { kPlain, kCarriageReturn, kTab, kLineFeed, kFormFeed, kFiltered };
+// kUtf8: a byte from 7Fh up of a UTF-8 text, taken a character at a time.
+enum : uint8_t { kPlain, kCarriageReturn, kTab, kLineFeed, kFormFeed, kFiltered, kUtf8 };
 uint8_t char_class[256];
 uint8_t printed_as[256];  // the byte printed for each code (box characters translated)
 struct TableKey {
-  uint8_t filter, box_mode, box_user[12];
+  uint8_t filter, box_mode, box_user[12], utf8;
   bool operator==(const TableKey&) const = default;
 };
 TableKey table_key;
 bool tables_built = false;
 
 void BuildTables() {
-  TableKey key{settings.filter_on, settings.box_chars_mode, {}};
+  TableKey key{settings.filter_on, settings.box_chars_mode, {}, text_utf8};
   std::memcpy(key.box_user, settings.box_chars_user, sizeof key.box_user);
   if (tables_built && key == table_key) return;
   table_key = key;
@@ -51,6 +56,8 @@ void BuildTables() {
       cls = kFormFeed;
     } else if (c < 32 && settings.filter_on == 1) {
       cls = kFiltered;
+    } else if (c >= 0x7F && text_utf8) {
+      cls = kUtf8;
     }
     char_class[c] = cls;
     printed_as[c] = TranslateBoxChar(uint8_t(c));
@@ -73,6 +80,15 @@ uint16_t L, R;             // the margins in force
 bool want_page_end_mark;   // PageEnd: the mark instead of the form-feed code
 uint8_t wrap_char;         // WrapLine: the character (translated) passing the margin
 uint32_t wrap_index;       // and its input position
+// WrapLine, for a character of a UTF-8 text: its printed bytes and columns
+// (wrap_len 0 for a character of one byte, wrap_char).
+uint8_t wrap_bytes[4];
+uint32_t wrap_len;
+uint16_t wrap_width;
+
+// A UTF-8 sequence cut by the end of the block, completed by the next one.
+uint8_t held[4];
+uint32_t held_len;
 
 // Step 10 of every character that ends normally.
 inline void StepEnd() {
@@ -178,6 +194,7 @@ void StoreChar(uint8_t c, uint32_t index) {
   if (R != 0 && layout.column > R) {
     wrap_char = t;
     wrap_index = index;
+    wrap_len = 0;
     WrapLine();
     return;
   }
@@ -250,6 +267,249 @@ void PlainRun() {
   st.last_char = in[done - 1];
   st.blank_run = 0;
   st.after_line_end = 0;
+}
+
+// --- UTF-8 text: a character is one column (two for a wide one, none for a
+// combining mark) and prints as its bytes; a byte that begins no character
+// prints as U+FFFD. Every character from 7Fh up is a break character.
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+uint32_t SequenceLength(uint8_t lead) {
+  if (lead < 0xC0) return 1;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  return 4;
+}
+
+// Stores the character c, whose bytes in the file are `len` at `bytes` (index
+// being the input position of the first), wrapping when it passes R.
+void StoreUtf8(char32_t c, const uint8_t* bytes, uint32_t len, uint32_t index) {
+  LayoutState& st = layout;
+  st.last_char = bytes[0];
+  st.blank_run = 0;
+  st.after_line_end = 0;
+  uint16_t width = c < 0xA0 ? 1 : uint16_t(pc::char_cells(c));
+  uint8_t out[4];
+  uint32_t n = 0;
+  if (settings.box_chars_mode == 1) {
+    uint8_t b;
+    if (!pc::unicode_to_cp437(c, &b) || b < 0x7F) b = 0xFF;  // any other high character
+    const uint8_t t = printed_as[b];
+    std::string glyph;
+    pc::append_utf8(&glyph, t < 0x80 ? char32_t(t) : pc::kCp437ToUnicode[t]);
+    n = uint32_t(glyph.size());
+    std::memcpy(out, glyph.data(), n);
+    width = 1;
+  } else if (c == kReplacement && len == 1) {
+    n = 3;
+    std::memcpy(out, "\xEF\xBF\xBD", 3);
+  } else {
+    n = len;
+    std::memcpy(out, bytes, len);
+  }
+  if (R != 0 && width > 0 && st.column + width - 1 > R) {
+    wrap_char = 0xFF;
+    wrap_index = index;
+    std::memcpy(wrap_bytes, out, n);
+    wrap_len = n;
+    wrap_width = width;
+    WrapLine();
+    return;
+  }
+  for (uint32_t k = 0; k < n; ++k) PutByte(out[k]);
+  st.column = uint16_t(st.column + width - 1);
+  StepEnd();
+}
+
+// A character of a UTF-8 text at input position index that no run took.
+void Utf8Char(uint32_t index) {
+  const uint8_t* in = input_block + index;
+  const uint32_t avail = in_end - index;
+  char32_t c;
+  uint32_t len = uint32_t(pc::utf8_decode(reinterpret_cast<const char*>(in), avail, &c));
+  if (len == 0) {
+    if (avail < SequenceLength(in[0]) && in[0] >= 0xC2 && in[0] <= 0xF4) {
+      // Cut by the block's end: completed at the start of the next block.
+      std::memcpy(held, in, avail);
+      held_len = avail;
+      in_pos = in_end;
+      return;
+    }
+    c = kReplacement;
+    len = 1;
+  }
+  in_pos = index + len;
+  if (c >= 0x80 && c < 0xA0 && settings.filter_on == 1) {
+    layout.last_char = in[0];  // a control character: filtered
+    return;
+  }
+  StoreUtf8(c, in, len, index);
+}
+
+// The character held from the last block, completed by this block's first
+// bytes. Passing the margin it begins the next line.
+void HeldChar() {
+  uint8_t bytes[4];
+  std::memcpy(bytes, held, held_len);
+  uint32_t len = held_len;
+  const uint32_t want = SequenceLength(held[0]);
+  uint32_t taken = 0;
+  while (len < want && taken < in_end && (input_block[taken] & 0xC0) == 0x80)
+    bytes[len++] = input_block[taken++];
+  held_len = 0;
+  char32_t c;
+  if (pc::utf8_decode(reinterpret_cast<const char*>(bytes), len, &c) != len) {
+    c = kReplacement;
+    taken = 0;  // the bytes that follow are read as they are
+    bytes[0] = 0x80;
+    len = 1;
+  }
+  in_pos = taken;
+  out_at[0] = TextPos();
+  const uint16_t width = c < 0xA0 ? 1 : uint16_t(pc::char_cells(c));
+  if (R != 0 && width > 0 && layout.column + width - 1 > R) {
+    LineStart();
+    layout.wrapped = 1;
+    StepEnd();
+  }
+  const uint16_t saved_r = R;
+  R = 0;  // the margin is dealt with
+  StoreUtf8(c, bytes, len, 0);
+  R = saved_r;
+}
+
+// Set bits of each byte value (no popcount instruction is assumed).
+constexpr auto kBitCount = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 1; i < 256; ++i) t[size_t(i)] = uint8_t((i & 1) + t[size_t(i >> 1)]);
+  return t;
+}();
+inline unsigned Popcount16(unsigned x) { return kBitCount[x & 0xFF] + kBitCount[(x >> 8) & 0xFF]; }
+
+// Columns of the two-byte characters (U+0000 to U+07FF), for the runs.
+uint8_t two_byte_cells[0x800];
+bool two_byte_cells_built = false;
+
+// The length of the character at in[0] for a run, or 0 when it is not one the
+// run takes (wide, a mark, a control character, not UTF-8, cut).
+inline uint32_t RunCharLength(const uint8_t* in, uint32_t avail) {
+  if (in[0] >= 0xC2 && in[0] < 0xE0 && avail >= 2 && (in[1] & 0xC0) == 0x80) {
+    const char32_t c2 = char32_t(in[0] & 0x1F) << 6 | (in[1] & 0x3F);
+    return c2 >= 0xA0 && two_byte_cells[c2] == 1 ? 2 : 0;
+  }
+  char32_t c;
+  const uint32_t len = uint32_t(pc::utf8_decode(reinterpret_cast<const char*>(in), avail, &c));
+  if (len == 0 || c < 0xA0 || pc::char_cells(c) != 1) return 0;
+  return len;
+}
+
+// A run of ordinary characters of one column each that all fit before the
+// right margin, copied in one go; false when the character at in_pos is not one.
+bool PlainRunUtf8() {
+  LayoutState& st = layout;
+  const uint32_t start = in_pos;
+  uint32_t limit = in_end - start;
+  uint32_t max_chars = R != 0 ? uint32_t(R) - st.column + 1 : limit;
+  const uint32_t room = TextRoom(limit);
+  if (room < limit) limit = room;
+  const uint8_t* in = input_block + start;
+  const bool box = settings.box_chars_mode == 1;
+  if (!two_byte_cells_built) {
+    for (char32_t c = 0; c < 0x800; ++c) two_byte_cells[c] = uint8_t(pc::char_cells(c));
+    two_byte_cells_built = true;
+  }
+  uint32_t n = 0, k = 0;
+  while (n < limit && k < max_chars) {
+#if defined(__SSE2__)
+    if (n + 16 <= limit) {
+      // Sixteen bytes at a time: ASCII up to the first control character or
+      // byte from 80h up; then a window of ASCII and two-byte letters of one
+      // column whose lead byte says so at once: C3h-CBh (U+00C0 to U+02FF) and
+      // CEh-D1h (Greek, most of Cyrillic).
+      const __m128i k20 = _mm_set1_epi8(0x20), kDel = _mm_set1_epi8(0x7F), kNeg = _mm_set1_epi8(-1),
+                    kTop = _mm_set1_epi8(char(0xC0)), kCont = _mm_set1_epi8(char(0x80)),
+                    kC2 = _mm_set1_epi8(char(0xC2)), kCC = _mm_set1_epi8(char(0xCC)),
+                    kCD = _mm_set1_epi8(char(0xCD)), kD2 = _mm_set1_epi8(char(0xD2));
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n));
+      const unsigned ctrl = unsigned(_mm_movemask_epi8(
+          _mm_or_si128(_mm_and_si128(_mm_cmplt_epi8(v, k20), _mm_cmpgt_epi8(v, kNeg)),
+                       _mm_cmpeq_epi8(v, kDel))));
+      const unsigned high = unsigned(_mm_movemask_epi8(v));
+      const uint32_t left = max_chars - k;
+      const unsigned stop = ctrl != 0 ? unsigned(__builtin_ctz(ctrl)) : 16;  // bytes before it
+      const unsigned cont =
+          unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, kTop), kCont)));
+      const unsigned lead = unsigned(_mm_movemask_epi8(
+          _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, kC2), _mm_cmplt_epi8(v, kCC)),
+                       _mm_and_si128(_mm_cmpgt_epi8(v, kCD), _mm_cmplt_epi8(v, kD2)))));
+      // The bytes before the first control byte, less a letter cut by it or by
+      // the window's end. ASCII passes the same test as the letters do.
+      const unsigned take = stop > 0 ? stop - ((lead >> (stop - 1)) & 1) : 0;
+      const unsigned in_take = (1u << take) - 1;
+      const unsigned allowed = box ? 0 : (lead | cont);
+      if (take > 0 && ((allowed ^ high) & in_take) == 0 && ((cont ^ (lead << 1)) & in_take) == 0) {
+        uint32_t chars = take - Popcount16(cont & in_take);
+        unsigned taken = take;
+        if (chars > left) {
+          // The margin falls inside the window: up to the start of the
+          // character after the last one that fits.
+          unsigned starts = ~cont & in_take;
+          for (uint32_t i = 0; i < left; ++i) starts &= starts - 1;
+          taken = unsigned(__builtin_ctz(starts));
+          chars = left;
+        }
+        n += taken;
+        k += chars;
+        continue;
+      }
+      uint32_t ascii = (ctrl | high) != 0 ? uint32_t(__builtin_ctz(ctrl | high)) : 16;
+      if (ascii > left) ascii = left;
+      if (ascii > 0) {
+        n += ascii;
+        k += ascii;
+        continue;
+      }
+    }
+#endif
+    const uint8_t b = in[n];
+    if (b < 0x7F) {
+      if (b < 32 && char_class[b] != kPlain) break;
+      ++n;
+      ++k;
+      continue;
+    }
+    const uint32_t len = box || b == 0x7F ? 0 : RunCharLength(in + n, limit - n);
+    if (len == 0) break;
+    n += len;
+    ++k;
+  }
+  if (k == 0) return false;
+  std::memcpy(put_pos, in, n);
+  // The Esc check after each of the characters.
+  uint32_t done = k, done_bytes = n;
+  abort_request = 0;
+  for (uint32_t j = pc::int16_quick_peeks_find_nothing(k) ? k : 0; j < k; ++j) {
+    uint16_t code;
+    if (pc::int16_peek_key_quick(&code)) {
+      CheckEscapeKey();
+      if (abort_request != 0) {
+        done = j + 1;
+        done_bytes = 0;
+        for (uint32_t c = 0; c < done; ++c)
+          done_bytes += in[done_bytes] < 0x80 ? 1 : SequenceLength(in[done_bytes]);
+        stop = true;
+        break;
+      }
+    }
+  }
+  put_pos += done_bytes;
+  in_pos = start + done_bytes;
+  st.column = uint16_t(st.column + done);
+  st.last_char = in[done_bytes - 1];
+  st.blank_run = 0;
+  st.after_line_end = 0;
+  return true;
 }
 
 }  // namespace
@@ -338,14 +598,17 @@ void WrapLine() {
       uint8_t b = input_block[j];
       uint8_t cls = char_class[b];
       uint32_t begin = cls == kPlain ? end - 1 : out_at[j];
-      if (cls != kPlain && cls != kTab) {
+      // A character of a UTF-8 text is stored (and, from 7Fh up, a break character).
+      const bool stored = cls == kPlain || cls == kTab || cls == kUtf8;
+      if (!stored) {
         end = begin;
         continue;
       }
       if (seen == lookback) {
         // The look-back ends here, unless what is left before it stored nothing.
         for (uint32_t k = j + 1; k-- > lo && !limited;) {
-          limited = char_class[input_block[k]] == kPlain || char_class[input_block[k]] == kTab;
+          const uint8_t kc = char_class[input_block[k]];
+          limited = kc == kPlain || kc == kTab || kc == kUtf8;
         }
         break;
       }
@@ -369,7 +632,12 @@ void WrapLine() {
     if (!line_began_here && !limited) {
       // Back at the block's start without a break: the line runs on.
       layout.column = uint16_t(L + 1 + seen);
-      PutByte(c);
+      if (wrap_len != 0) {
+        for (uint32_t k = 0; k < wrap_len; ++k) PutByte(wrap_bytes[k]);
+        layout.column = uint16_t(layout.column + wrap_width - 1);
+      } else {
+        PutByte(c);
+      }
       StepEnd();
       return;
     }
@@ -400,6 +668,7 @@ void FormatBlock() {
   line_began_here = false;
   line_text_start = 0;
   stop = false;
+  if (st.first_line_pending || !text_utf8) held_len = 0;  // a new copy, or a text of bytes
 
   while (in_pos < in_end && !stop) {
     if (range_done) break;
@@ -409,13 +678,20 @@ void FormatBlock() {
       LineStart();
       if (in_pos >= in_end || range_done) break;  // a range may end at the first line start
     }
+    if (held_len != 0) {
+      HeldChar();
+      continue;
+    }
     uint32_t index = in_pos;
     uint8_t c = input_block[index];
     uint8_t cls = char_class[c];
-    if (cls == kPlain && (R == 0 || st.column <= R)) {
+    if (cls == kPlain && (R == 0 || st.column <= R) && !text_utf8) {
       PlainRun();
       continue;
     }
+    if ((cls == kPlain || cls == kUtf8) && (R == 0 || st.column <= R) && text_utf8 &&
+        PlainRunUtf8())
+      continue;
     out_at[index] = TextPos();
     in_pos = index + 1;
     switch (cls) {
@@ -444,6 +720,9 @@ void FormatBlock() {
       }
       case kLineFeed:
         LineFeed(index);
+        break;
+      case kUtf8:
+        Utf8Char(index);
         break;
       default:
         st.last_char = c;

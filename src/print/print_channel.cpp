@@ -2,7 +2,9 @@
 #include "print/print_channel.h"
 
 #include <cstring>
+#include <string>
 
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/idle.h"
 #include "print/print_job.h"
@@ -18,6 +20,7 @@ uint8_t abort_request{};
 uint8_t counting_only{};
 uint8_t text_write_failed{};
 uint8_t print_to_file{};
+uint8_t text_utf8{};
 uint8_t text_buffer[kTextBufferSize]{};
 uint8_t control_buffer[kControlBufferSize]{};
 uint16_t sheet_number{};
@@ -148,6 +151,16 @@ bool DosChannelWrite(const uint8_t* bytes, uint32_t count) {
     return false;
   }
   return true;
+}
+
+void PutGlyph(uint8_t b) {
+  if (text_utf8 == 0 || b < 0x80) {
+    PutByte(b);
+    return;
+  }
+  std::string utf8;
+  pc::append_utf8(&utf8, pc::kCp437ToUnicode[b]);
+  for (char c : utf8) PutByte(uint8_t(c));
 }
 
 void PutOverflow() {

@@ -13,6 +13,10 @@ constexpr int kCodeMaxBytes = 9;          // a printer code string sends at most
 extern uint8_t abort_request;  // 0 go on, 1 abort this file, 2 abort all, 4 stopped at a sheet
 extern uint8_t counting_only;  // the page-count preview runs: nothing is written
 extern uint8_t text_write_failed;
+// 1 while a file read as UTF-8 prints: its text goes out as it is, and the
+// program's own glyphs (header box, box characters) go out as UTF-8 too. The
+// printer port is told (pc::printer_text_utf8) and converts for its receiver.
+extern uint8_t text_utf8;
 extern uint8_t print_to_file;  // the output goes to a redirect file
 inline uint8_t& redirecting = print_to_file;
 extern uint8_t text_buffer[kTextBufferSize];
@@ -43,6 +47,9 @@ inline void PutByte(uint8_t b) {
   if (put_pos == put_limit) PutOverflow();
   *put_pos++ = b;
 }
+
+// A glyph of the program's own, in code page 437: as UTF-8 while text_utf8.
+void PutGlyph(uint8_t b);
 
 void FlushControl();
 void SendCode(const uint8_t* code);

@@ -10,6 +10,7 @@
 #include "platform/idle.h"
 #include "platform/keyboard.h"
 #include "platform/printer_job.h"
+#include "platform/text_reading.h"
 #include "print/header.h"
 #include "print/layout.h"
 #include "print/print_channel.h"
@@ -144,6 +145,8 @@ bool OpenInput() {
     CloseInputFile();
     return false;
   }
+  text_utf8 = pc::file_text_reading(input_handle) == pc::TextReading::kUtf8 ? 1 : 0;
+  if (text_utf8 && !counting_only) pc::printer_text_utf8(printer_handle, true);
   return true;
 }
 
@@ -229,6 +232,10 @@ void CloseInputFile() {
   if (!input_open) return;
   pc::int21_close(input_handle);
   input_open = 0;
+  if (text_utf8) {
+    text_utf8 = 0;
+    pc::printer_text_utf8(printer_handle, false);
+  }
 }
 
 void ResetJobState() {

@@ -40,6 +40,7 @@ void store_cell(uint16_t offset, uint8_t c, uint8_t attr) {
   if (offset + 1 >= kVideoBytes) return;
   pc::video_ram[offset] = c;
   pc::video_ram[offset + 1] = attr;
+  pc::video_drop_text(offset / 2);
 }
 
 void write_marked_up(const char* s, bool shaded, uint8_t shade) {
@@ -104,6 +105,12 @@ void put_char(uint8_t c) {
   if (settings.snow_check == 1) wait_retrace();
   store_cell(output_offset, c, cur_attr);
   output_offset = uint16_t(output_offset + 2);
+}
+
+void put_text_char(uint8_t stand_in, char32_t ch, char32_t mark) {
+  const uint16_t offset = output_offset;
+  put_char(stand_in);
+  if (offset + 1 < kVideoBytes) pc::video_set_text(offset / 2, ch, mark);
 }
 
 void write_text(const char* s) { write_marked_up(s, false, 0); }

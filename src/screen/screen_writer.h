@@ -26,6 +26,10 @@ void init_video();
 void set_output_pos();
 void set_cursor();
 void put_char(uint8_t c);
+// As put_char(stand_in), for a character of a UTF-8 text that code page 437
+// lacks (ch, or pc::kWideRight for the right half of a wide one) or that
+// carries a combining mark; the stand-in shows where the character cannot.
+void put_text_char(uint8_t stand_in, char32_t ch, char32_t mark);
 void write_text(const char* s);
 void write_text_shaded(const char* s, uint8_t c);
 void clear_window();

@@ -4,6 +4,11 @@
 
 #include <cstring>
 
+#include "platform/char_width.h"
+#include "platform/cp437.h"
+#include "platform/text_reading.h"
+#include "platform/video.h"
+
 uint8_t line_end_marker = 0;
 
 namespace {
@@ -80,9 +85,45 @@ uint64_t find_lf_back(ViewState& v, uint64_t pos, uint64_t lo) {
   return kNoLineFeed;
 }
 
+constexpr char32_t kReplacement = 0xFFFD;
+
+struct Decoded {
+  char32_t c;
+  uint32_t len;
+};
+
+// The character of a UTF-8 text at p (which holds a byte from 80h up); a byte
+// that begins no valid sequence is U+FFFD, one byte long.
+Decoded decode_at(ViewState& v, uint64_t p) {
+  char b[4];
+  size_t n = 0;
+  for (; n < 4; ++n) {
+    const int x = view_byte(v, p + n, false);
+    if (x < 0 || (n > 0 && (x & 0xC0) != 0x80)) break;
+    b[n] = char(x);
+  }
+  char32_t c;
+  const size_t len = pc::utf8_decode(b, n, &c);
+  if (len == 0) return {kReplacement, 1};
+  return {c, uint32_t(len)};
+}
+
+// In a UTF-8 text, the first byte of the character that holds byte pos.
+uint64_t char_start(ViewState& v, uint64_t pos) {
+  if (!v.utf8) return pos;
+  for (uint64_t back = 1; back <= 3 && back <= pos; ++back) {
+    const int x = view_byte(v, pos - back, true);
+    if (x < 0 || (x & 0xC0) != 0x80) {
+      if (x >= 0xC0 && decode_at(v, pos - back).len > back) return pos - back;
+      break;
+    }
+  }
+  return pos;
+}
+
 }  // namespace
 
-void view_open(ViewState& v, const ViewSource& source, bool filter) {
+void view_open(ViewState& v, const ViewSource& source, bool filter, bool utf8) {
   v.source = source;
   v.window_file_offset = kNotLoaded;
   v.window_data_end = kNoDataEnd;
@@ -90,6 +131,7 @@ void view_open(ViewState& v, const ViewSource& source, bool filter) {
   v.end_reached = v.at_file_start = v.whole_file_fits = false;
   v.batch_move = v.scrolled_since_draw = false;
   v.filter = filter;
+  v.utf8 = utf8;
   v.lines_on_screen = 0;
   v.lines_drawn = 1;
   v.area = kAreaClear;
@@ -119,8 +161,9 @@ int view_byte(ViewState& v, uint64_t pos, bool backwards) {
   return rel < window_fill(v) ? v.window[rel] : -1;
 }
 
-RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells) {
+RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells, ViewChar* text) {
   if (cells) std::memset(cells, ' ', kViewCols);
+  if (text) std::memset(static_cast<void*>(text), 0, sizeof(ViewChar) * kViewCols);
   const uint64_t limit = forced_break_of(at.line);
   int col = 0;
   uint64_t p = at.row;
@@ -133,8 +176,13 @@ RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells) {
     const uint64_t data_end = base + window_fill(v);
     const uint64_t stop = data_end < limit ? data_end : limit;
     const uint8_t* w = v.window;
+    bool multi = false;
     for (; p < stop; ++p) {
       const uint8_t c = w[p - base];
+      if (c >= 0x80 && v.utf8) {
+        multi = true;
+        break;
+      }
       switch (c) {
         case '\r':
         case 0x1A:
@@ -160,6 +208,42 @@ RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells) {
           break;
       }
     }
+    if (!multi) continue;
+    // A character of a UTF-8 text; reading it may slide the window.
+    Decoded d = decode_at(v, p);
+    if (p + d.len > limit) return {{p, p}, false};
+    if (d.c < 0xA0) {  // C1 control characters
+      if (v.filter) {
+        p += d.len;
+        continue;
+      }
+      d.c = kReplacement;
+    }
+    const int width = pc::char_cells(d.c);
+    if (width == 0) {
+      // A combining mark goes over the character before it in this row.
+      int b = col - 1;
+      if (b > 0 && text && text[b].ch == pc::kWideRight) --b;
+      if (b >= 0 && cells && text && text[b].mark == 0) {
+        if (text[b].ch == 0) text[b].ch = pc::kCp437ToUnicode[cells[b]];
+        text[b].mark = d.c;
+      }
+      p += d.len;
+      continue;
+    }
+    if (col + width > kViewCols) return {{p, at.line}, false};
+    if (cells) {
+      uint8_t byte;
+      if (pc::unicode_to_cp437(d.c, &byte)) {
+        cells[col] = byte;
+      } else {
+        cells[col] = pc::nearest_cp437(d.c);
+        if (text) text[col].ch = d.c;
+        if (width == 2 && text) text[col + 1].ch = pc::kWideRight;
+      }
+    }
+    col += width;
+    p += d.len;
   }
 }
 
@@ -171,7 +255,7 @@ uint64_t line_start_of(ViewState& v, uint64_t pos) {
   // kLongLineStep bytes before it starts a line too. With no line feed in the
   // whole stretch searched, the nearest multiple below pos is one.
   const uint64_t step = pos / kLongLineStep * kLongLineStep;
-  if (step > 0 && step >= after_lf + kLongLineStep) return step;
+  if (step > 0 && step >= after_lf + kLongLineStep) return char_start(v, step);
   return after_lf;
 }
 
@@ -281,7 +365,7 @@ bool render_view_screen(ViewState& v, ViewScreen* out) {
   int row = 0;
   bool reached_end = false;
   while (row < kViewRows) {
-    const RowWalk r = walk_row(v, p, out->cells[row]);
+    const RowWalk r = walk_row(v, p, out->cells[row], out->text[row]);
     ++row;
     if (r.eof) {
       reached_end = true;
@@ -291,7 +375,10 @@ bool render_view_screen(ViewState& v, ViewScreen* out) {
     ++v.lines_drawn;
     p = r.next;
   }
-  for (; row < kViewRows; ++row) std::memset(out->cells[row], ' ', kViewCols);
+  for (; row < kViewRows; ++row) {
+    std::memset(out->cells[row], ' ', kViewCols);
+    std::memset(static_cast<void*>(out->text[row]), 0, sizeof out->text[row]);
+  }
   if (reached_end) v.end_reached = true;
   return reached_end;
 }

@@ -8,7 +8,8 @@
 // line continues on the next row), or at a forced break: a text line longer
 // than kLongLineStep bytes is broken at the first multiple of kLongLineStep that
 // lies at least kLongLineStep bytes after its start, so that finding where a
-// line starts never reads back further than twice that.
+// line starts never reads back further than twice that. In a UTF-8 text a
+// forced break that falls inside a character moves back to its first byte.
 #pragma once
 #include <cstdint>
 
@@ -35,6 +36,13 @@ struct ViewSource {
   void* ctx;
 };
 
+// The cell of a UTF-8 text beyond its byte: a character code page 437 lacks
+// (pc::kWideRight for the right half of a wide one) and a combining mark over
+// it; both 0 when the cell's byte says it all.
+struct ViewChar {
+  char32_t ch, mark;
+};
+
 // A screen row: the file offset of its first byte and of the first byte of the
 // text line it belongs to (they differ on the continuation rows of a long line).
 struct ViewPos {
@@ -58,6 +66,7 @@ struct ViewState {
   bool batch_move;              // a page move is under way: no single-row scrolls
   bool scrolled_since_draw;     // one single-row scroll since the last drawing
   bool filter;                  // control bytes other than TAB, LF, CR, BS, ^Z are skipped
+  bool utf8;                    // the text is UTF-8: characters of one or two cells
   uint8_t lines_on_screen;      // row ends drawn on the current screen, 0 to 24
   uint16_t lines_drawn;         // 1 after Home, plus every row end drawn
   ViewArea area;
@@ -65,11 +74,14 @@ struct ViewState {
 };
 
 struct ViewScreen {
-  uint8_t cells[kViewRows][kViewCols];
+  uint8_t cells[kViewRows][kViewCols];  // code page 437; for a UTF-8 text, stand-ins
+  ViewChar text[kViewRows][kViewCols];
 };
 
-// Starts a viewing: nothing read yet, every flag off.
-void view_open(ViewState& v, const ViewSource& source, bool filter);
+// Starts a viewing: nothing read yet, every flag off. A UTF-8 text lays out
+// characters: one cell each, two for a wide one (a row never ends inside one),
+// none for a combining mark; a byte that begins no character shows as U+FFFD.
+void view_open(ViewState& v, const ViewSource& source, bool filter, bool utf8 = false);
 
 // The byte at file offset `pos` (-1 past the end of the file), read through the
 // window: a slide by one half when pos lies just past either edge, else the
@@ -81,8 +93,9 @@ struct RowWalk {
   ViewPos next;  // the following row (unchanged when eof)
   bool eof;      // the file ended before the row did
 };
-// cells, when given, receives the row's 80 cells (blanks where nothing is drawn).
-RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells);
+// cells, when given, receives the row's 80 cells (blanks where nothing is drawn),
+// and text, when given, what a UTF-8 text's cells show beyond them.
+RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells, ViewChar* text = nullptr);
 // The row before `at` (at itself when at is the file's first row).
 ViewPos previous_row(ViewState& v, ViewPos at);
 // The first byte of the text line that holds byte `pos`.

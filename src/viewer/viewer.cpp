@@ -5,6 +5,8 @@
 #include "platform/dos.h"
 #include "platform/idle.h"
 #include "platform/keys.h"
+#include "platform/text_reading.h"
+#include "platform/video.h"
 #include "screen/input.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
@@ -100,7 +102,14 @@ void draw_view_screen() {
   const bool reached_end = render_view_screen(view, &view_screen);
   for (int r = 0; r < kViewRows; ++r) {
     go_to(r, 0);
-    for (int c = 0; c < kViewCols; ++c) put_char(view_screen.cells[r][c]);
+    for (int c = 0; c < kViewCols; ++c) {
+      const ViewChar& t = view_screen.text[r][c];
+      if (t.ch != 0 || t.mark != 0) {
+        put_text_char(view_screen.cells[r][c], t.ch, t.mark);
+      } else {
+        put_char(view_screen.cells[r][c]);
+      }
+    }
   }
   if (!reached_end) draw_view_key_bar();
 }
@@ -271,7 +280,8 @@ void view_file(const char* name) {
     if (pc::int21_seek(view_handle, 2, 0, &size) && size == 0) {
       show_brief_message(35, "EMPTY FILE!");
     } else {
-      view_open(view, {read_file, file_size, &view_handle}, settings.filter_on != 0);
+      view_open(view, {read_file, file_size, &view_handle}, settings.filter_on != 0,
+                pc::file_text_reading(view_handle) == pc::TextReading::kUtf8);
       view_home(view);
       draw_view_screen();
       if (view.lines_drawn <= kViewRows) {
@@ -284,6 +294,7 @@ void view_file(const char* name) {
     pc::int21_close(view_handle);
   }
 
+  pc::video_drop_all_text();  // the characters of the text go with it
   close_window();
   set_window(top, left, bottom, right);
   cur_row = saved_row;

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/video.h"
 #include "start/main_loop.h"
 #include "state/program_state.h"
 #include "state/settings_record.h"
@@ -62,6 +63,26 @@ void ParseRecords(std::string& buf, Result& res, bool& final_seen) {
         res.shots.push_back(ParseScreen(p + 1));
         used = kScreenRecord;
         break;
+      case 'U': {
+        if (left < 3) break;
+        const size_t n = size_t(p[1]) | size_t(p[2]) << 8;
+        if (left < 3 + n * 10) break;
+        if (!res.shots.empty()) {
+          Screen& sc = res.shots.back();
+          for (size_t k = 0; k < n; ++k) {
+            const uint8_t* e = p + 3 + k * 10;
+            const int cell = e[0] | e[1] << 8;
+            auto word = [](const uint8_t* b) {
+              return char32_t(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24);
+            };
+            if (cell >= 2000) continue;
+            sc.uni[cell / 80][cell % 80] = word(e + 2);
+            sc.marks[cell / 80][cell % 80] = word(e + 6);
+          }
+        }
+        used = 3 + n * 10;
+        break;
+      }
       case 'N':
         if (left < 5) break;
         res.notes.push_back({uint16_t(p[1] | p[2] << 8), uint16_t(p[3] | p[4] << 8)});
@@ -115,27 +136,33 @@ std::string Screen::text(int r, int c0, int c1) const {
   return std::string(reinterpret_cast<const char*>(ch[r]) + c0, size_t(c1 - c0 + 1));
 }
 
+std::string Screen::shown(int r) const {
+  std::string out;
+  for (int c = 0; c < 80; ++c) {
+    const uint8_t b = ch[r][c];
+    char32_t u = uni[r][c] != 0 ? uni[r][c] : pc::kCp437ToUnicode[b];
+    if (u == pc::kWideRight) continue;
+    if (u == 0 || b == 0xFF) u = U' ';
+    pc::append_utf8(&out, u);
+    if (marks[r][c] != 0) pc::append_utf8(&out, marks[r][c]);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 std::string Screen::dump() const {
   std::string out;
   for (int r = 0; r < 25; ++r) {
     std::u32string line;
     for (int c = 0; c < 80; ++c) {
       const uint8_t b = ch[r][c];
-      line += (b == 0x00 || b == 0xFF) ? U' ' : pc::kCp437ToUnicode[b];
+      char32_t u = (b == 0x00 || b == 0xFF) ? U' ' : pc::kCp437ToUnicode[b];
+      if (uni[r][c] == pc::kWideRight) continue;
+      if (uni[r][c] != 0) u = uni[r][c];
+      line += u;
+      if (marks[r][c] != 0) line += marks[r][c];
     }
-    for (char32_t u : line) {
-      if (u == 0) u = U' ';
-      if (u < 0x80) {
-        out += char(u);
-      } else if (u < 0x800) {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
-      } else {
-        out += char(0xE0 | (u >> 12));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-      }
-    }
+    for (char32_t u : line) pc::append_utf8(&out, u == 0 ? U' ' : u);
     out += '\n';
   }
   return out;

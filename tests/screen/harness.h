@@ -16,6 +16,10 @@ namespace scenario {
 struct Screen {
   uint8_t ch[25][80] = {};
   uint8_t attr[25][80] = {};
+  // Characters beyond code page 437 (a UTF-8 text): 0 where ch says it all,
+  // pc::kWideRight on the right half of a wide one; marks drawn over them.
+  char32_t uni[25][80] = {};
+  char32_t marks[25][80] = {};
   int cursor_row = 0, cursor_col = 0;
   bool cursor_visible = false;
 
@@ -23,6 +27,9 @@ struct Screen {
   std::string row(int r) const;
   // cols [c0, c1] of row r as code page 437 bytes.
   std::string text(int r, int c0, int c1) const;
+  // Row r as the UTF-8 a terminal shows (a wide character once, marks after
+  // their character), blanks at its end dropped.
+  std::string shown(int r) const;
   // The whole screen as 25 lines of UTF-8, for failure messages and goldens.
   std::string dump() const;
 };

@@ -12,6 +12,7 @@
 
 #include "harness.h"
 #include "platform/keys.h"
+#include "platform/video.h"
 #include "state/settings_record.h"
 
 namespace {
@@ -393,3 +394,60 @@ TEST(ViewMenu, KeysAndClicks) {
 }
 
 }  // namespace
+
+// A UTF-8 file shows its characters: letters code page 437 has as its bytes,
+// others beside them, wide ones over two cells, marks over their letter; rows
+// wrap by cells and never inside a character.
+TEST(Viewer, Utf8TextShowsItsCharacters) {
+  Fixture f;
+  std::string e100;
+  for (int i = 0; i < 100; ++i) e100 += "\xC3\xA9";  // é
+  std::string wide41;
+  for (int i = 0; i < 41; ++i) wide41 += "\xE6\xBC\xA2";  // 漢
+  f.file("A.TXT",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e aus K\xC3\xB6ln\n"
+         "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC\n"  // Ελληνικά
+         "\xE6\xBC\xA2\xE5\xAD\x97 CJK\n" +                                    // 漢字
+             e100 +
+             "\n" + wide41 + "\n" + "Cafe\xCC\x81 ok\n");  // e and a combining acute
+  const Result r = run(f.viewing().capture().key(pc::kKeyEsc).capture());
+  ASSERT_EQ(r.shots.size(), 2u);
+  const Screen& v = r.shots[0];
+  std::string e80, e20, wide40;
+  for (int i = 0; i < 80; ++i) e80 += "\xC3\xA9";
+  for (int i = 0; i < 20; ++i) e20 += "\xC3\xA9";
+  for (int i = 0; i < 40; ++i) wide40 += "\xE6\xBC\xA2";
+  const std::string want[] = {
+      "Gr\xC3\xBC\xC3\x9F"
+      "e aus K\xC3\xB6ln",
+      "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC",
+      "\xE6\xBC\xA2\xE5\xAD\x97 CJK",
+      e80,
+      e20,
+      wide40,
+      "\xE6\xBC\xA2",
+      "Cafe\xCC\x81 ok",
+  };
+  for (int row = 0; row < 8; ++row) EXPECT_EQ(v.shown(row), want[row]) << row;
+  EXPECT_EQ(v.shown(8), "");
+  // What code page 437 has is stored as its byte: the screen a code page 437
+  // file of these letters gives.
+  EXPECT_EQ(v.text(0, 0, 13),
+            "Gr\x81\xE1"
+            "e aus K\x94ln");
+  EXPECT_EQ(v.uni[0][2], 0u);
+  EXPECT_EQ(v.text(3, 0, 1), "\x82\x82");
+  // Greek small lambda is not in code page 437: a stand-in byte and the letter.
+  EXPECT_EQ(v.uni[1][1], U'\u03BB');
+  EXPECT_EQ(v.ch[1][1], '?');
+  // 漢字 over four cells.
+  EXPECT_EQ(v.uni[2][0], U'\u6F22');
+  EXPECT_EQ(v.uni[2][1], pc::kWideRight);
+  EXPECT_EQ(v.uni[2][2], U'\u5B57');
+  EXPECT_EQ(v.text(2, 4, 7), " CJK");
+  EXPECT_EQ(trimmed(v, 24), kKeyBar);
+  // Leaving gives back the file list, its characters all of code page 437.
+  for (int row = 0; row < 25; ++row)
+    for (int c = 0; c < 80; ++c) EXPECT_EQ(r.shots[1].uni[row][c], 0u) << row << "," << c;
+}

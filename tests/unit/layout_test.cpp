@@ -13,7 +13,9 @@
 #include <string>
 
 #include "files/file_list.h"
+#include "platform/cp437.h"
 #include "platform/dos_host.h"
+#include "platform/text_reading.h"
 #include "print/print_channel.h"
 #include "print/print_job.h"
 #include "state/program_state.h"
@@ -47,6 +49,9 @@ class Layout : public ::testing::Test {
   }
 
   void SetUp() override {
+    // These cases are code page 437 text; some of their bytes happen to be
+    // valid UTF-8 too.
+    setenv("QUILCODEPAGE", "437", 1);
     settings = kDefaultSettings;
     settings.sound_off = 1;
     settings.header_off = 1;
@@ -469,6 +474,130 @@ TEST_F(Layout, PreviewCountsPagesPerMode) {
     EXPECT_EQ(Print(*c.in), "");
     EXPECT_EQ(page_number, c.pages) << "mode " << int(c.mode);
   }
+}
+
+// A UTF-8 file: the same engine counting characters.
+class Utf8Layout : public Layout {
+ protected:
+  void SetUp() override {
+    Layout::SetUp();
+    unsetenv("QUILCODEPAGE");
+  }
+  // The code page 437 stream of the same text, every character being one that
+  // code page 437 has, in UTF-8: what the UTF-8 file must print.
+  std::string PrintedAsCp437(const std::string& utf8) {
+    std::string cp437;
+    pc::Utf8ToCp437 conv;
+    conv.convert(utf8, &cp437);
+    setenv("QUILCODEPAGE", "437", 1);
+    const std::string out = Print(cp437);
+    unsetenv("QUILCODEPAGE");
+    return pc::cp437_to_utf8(out, false);
+  }
+};
+
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+const std::string kE = "\xC3\xA9";         // é
+const std::string kWide = "\xE6\xBC\xA2";  // 漢, two columns
+const std::string kAcute = "\xCC\x81";     // a combining acute: no column
+
+// Margins, tabs, word wrap, line numbers and pages count characters: a UTF-8
+// file prints as the code page 437 file of the same letters does, in UTF-8.
+TEST_F(Utf8Layout, CountsCharactersAsCodePage437Does) {
+  std::string prose;
+  for (int i = 0; i < 300; ++i) {
+    prose +=
+        "Gr\xC3\xBC\xC3\x9F"
+        "e aus K\xC3\xB6ln, " +
+        std::to_string(i) +
+        (i % 7 == 0 ? "\tStra\xC3\x9F"
+                      "e\n"
+                    : " \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x94\x80\xE2\x94\x80 ");
+  }
+  // Greek letters that code page 437 has: α δ ε π σ τ φ, two bytes each.
+  std::string greek;
+  for (int i = 0; i < 400; ++i) {
+    greek += std::string(i % 3 == 0 ? "\xCE\xB1\xCF\x80\xCF\x83" : "\xCE\xB4\xCE\xB5") +
+             (i % 5 == 0 ? "\xCF\x84\xCF\x86 " : " ") + (i % 17 == 0 ? "\n" : "");
+  }
+  const struct {
+    const char* what;
+    std::string text;
+    uint16_t right;
+    uint8_t numbers, smart, box;
+  } cases[] = {
+      {"prose at 40", prose, 40, 0, 0, 0},
+      {"Greek at 33", greek, 33, 0, 0, 0},
+      {"Greek in smart mode", greek, 47, 1, 1, 0},
+      {"prose with line numbers", prose, 50, 1, 0, 0},
+      {"prose in smart mode", prose, 30, 0, 1, 0},
+      {"box characters", prose, 80, 0, 0, 1},
+      {"letters across the blocks", "a" + Repeat(kE, 2000) + "\n", 0, 0, 0, 0},
+      {"a long word past the margin", "x\n" + Repeat(kE, 30) + "\n", 20, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    settings.right_margin = c.right;
+    settings.print_line_numbers = c.numbers;
+    settings.smart_mode = c.smart;
+    settings.box_chars_mode = c.box;
+    settings.print_mode = 1;
+    const std::string want = PrintedAsCp437(c.text);
+    EXPECT_EQ(Print(c.text), want) << c.what;
+    EXPECT_EQ(want.find_first_of("\xC3\xCE\xCF") != std::string::npos, c.box == 0) << c.what;
+  }
+}
+
+// Wide characters take two columns and never split at the margin; combining
+// marks take none; a byte that begins no character prints as U+FFFD.
+TEST_F(Utf8Layout, WideCharactersAndMarks) {
+  settings.right_margin = 20;
+  settings.smart_mode = 0;
+  const std::string a18(18, 'a'), a19(19, 'a');
+  const struct {
+    std::string line, printed;
+  } cases[] = {
+      {a19 + kWide + "b", a19 + "\r\n" + kWide + "b"},  // no room for both columns
+      {a18 + kWide + "b", a18 + kWide + "\r\nb"},       // room; it is a break character
+      {Repeat("e" + kAcute, 25), Repeat("e" + kAcute, 20) + "\r\n" + Repeat("e" + kAcute, 5)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Print("x\n" + c.line + "\n"), "\r\nx\r\n" + c.printed + "\r\n\r\f")
+        << testing::PrintToString(c.line);
+  }
+  // A stray byte past the sample the reading is decided on.
+  settings.right_margin = 0;
+  SetPage(10, 10);  // no page ends
+  const std::string out = Print(Repeat(kE + "\n", 22000) +
+                                "a\xFF"
+                                "b\n");
+  EXPECT_EQ(out.substr(out.size() - 10),
+            "\r\na\xEF\xBF\xBD"
+            "b\r\n\r");
+}
+
+// The page-count preview counts a line of 60 letters as one line, not two.
+TEST_F(Utf8Layout, PreviewCountsCharacters) {
+  counting_only = 1;
+  settings.print_mode = 1;
+  const std::string text = Repeat(Repeat(kE, 60) + "\n", 100);
+  page_number = 1;
+  EXPECT_EQ(Print(text), "");
+  EXPECT_EQ(page_number, 2);  // 100 lines on pages of 58
+}
+
+// The header box of a UTF-8 file is UTF-8 too, like its text.
+TEST_F(Utf8Layout, HeaderInUtf8) {
+  settings.header_off = 0;
+  const std::string out = Print("K\xC3\xB6ln\n");
+  const std::string top = "\xE2\x94\x8C" + Repeat("\xE2\x94\x80", 15) + "\xE2\x94\xAC";  // ┌───┬
+  EXPECT_EQ(out.substr(0, top.size()), top);
+  EXPECT_NE(out.find("\xE2\x94\x82 Filename:     \xE2\x94\x82 IN.TXT"), std::string::npos);
+  EXPECT_NE(out.find("\r\nK\xC3\xB6ln\r\n"), std::string::npos);
 }
 
 }  // namespace

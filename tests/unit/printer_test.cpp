@@ -361,6 +361,53 @@ TEST_F(Printer, CommandsProcessGroupEndsWithTheJob) {
   EXPECT_EQ(pc::printer_failure_text(), "");
 }
 
+// While a UTF-8 file prints, the CUPS text job takes its UTF-8 as it is and raw
+// receivers get code page 437 ('?' where it has no such character); printer
+// codes pass unchanged. Back in code page 437 each port converts as before.
+TEST_F(Printer, Utf8TextPerReceiver) {
+  fs::path bin = dir_ / "bin";
+  fs::create_directory(bin);
+  std::ofstream(bin / "lp") << "#!/bin/sh\ncat >'" << out_.string() << "'\n";
+  fs::permissions(bin / "lp", fs::perms(0755));
+  setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+  const std::string utf8 =
+      "\x1b"
+      "E\xE2\x94\x8C\xE2\x94\x80 K\xC3\xB6ln \xCE\xBB\xCE";
+  const std::string utf8_rest = "\xBB\r\n\x0c";  // the λ split between two writes
+  const std::string cp437 = "\x82\x0c";
+  const struct {
+    const char* setting;  // QUILLPT1; null for the CUPS text job
+    std::string want;
+  } cases[] = {
+      {nullptr, utf8 + utf8_rest + "\u00e9\x0c"},
+      {"|cat >OUT",
+       "\x1b"
+       "E\xDA\xC4 K\x94ln ??\r\n\x0c\x82\x0c"},
+      {"OUT",
+       "\x1b"
+       "E\xDA\xC4 K\x94ln ??\r\n\x0c\x82\x0c"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(out_);
+    if (c.setting == nullptr) {
+      unsetenv("QUILLPT1");
+    } else {
+      std::string v = c.setting;
+      v.replace(v.find("OUT"), 3, out_.string());
+      setenv("QUILLPT1", v.c_str(), 1);
+    }
+    uint16_t h;
+    ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
+    pc::printer_text_utf8(h, true);
+    ASSERT_TRUE(put(h, utf8));
+    ASSERT_TRUE(put(h, utf8_rest));
+    pc::printer_text_utf8(h, false);
+    ASSERT_TRUE(put(h, cp437));
+    ASSERT_TRUE(pc::int21_close(h));
+    EXPECT_EQ(read_file(out_), c.want) << (c.setting ? c.setting : "lp");
+  }
+}
+
 TEST_F(Printer, NoLpOnPathFailsTheOpen) {
   setenv("PATH", (dir_ / "nothing").c_str(), 1);
   uint16_t h;

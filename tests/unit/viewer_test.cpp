@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "platform/video.h"
 #include "viewer/view_window.h"
 
 namespace {
@@ -57,9 +60,9 @@ uint32_t big_read(void* ctx, uint64_t offset, uint8_t* buf, uint32_t count) {
 
 uint64_t big_size(void* ctx) { return static_cast<BigFile*>(ctx)->size(); }
 
-std::unique_ptr<ViewState> open_mem(MemFile& f, bool filter = false) {
+std::unique_ptr<ViewState> open_mem(MemFile& f, bool filter = false, bool utf8 = false) {
   auto v = std::make_unique<ViewState>();
-  view_open(*v, {mem_read, mem_size, &f}, filter);
+  view_open(*v, {mem_read, mem_size, &f}, filter, utf8);
   view_home(*v);
   return v;
 }
@@ -79,8 +82,8 @@ std::vector<std::string> screen_rows(ViewState& v) {
 }
 
 // Every row start of the file, found by walking from the top.
-std::vector<ViewPos> rows_from_top(MemFile& f, bool filter = false) {
-  auto v = open_mem(f, filter);
+std::vector<ViewPos> rows_from_top(MemFile& f, bool filter = false, bool utf8 = false) {
+  auto v = open_mem(f, filter, utf8);
   std::vector<ViewPos> rows{{0, 0}};
   for (;;) {
     const RowWalk r = walk_row(*v, rows.back(), nullptr);
@@ -193,6 +196,67 @@ TEST(ViewRow, WrapsLongLinesAndKeepsTheirStart) {
   EXPECT_EQ(screen[5], "");
 }
 
+// A UTF-8 row as its stand-in bytes, with each character code page 437 lacks
+// in <U+XXXX> (<R> for the right half of a wide one) and marks in <+XXXX>.
+std::string utf8_row(const uint8_t* cells, const ViewChar* text) {
+  std::string s;
+  char buf[16];
+  for (int c = 0; c < kViewCols; ++c) {
+    if (text[c].ch == pc::kWideRight) {
+      s += "<R>";
+    } else if (text[c].ch != 0 && text[c].ch != pc::kCp437ToUnicode[cells[c]]) {
+      std::snprintf(buf, sizeof buf, "<U+%04X>", unsigned(text[c].ch));
+      s += buf;
+    } else {
+      s += char(cells[c]);
+    }
+    if (text[c].mark != 0) {
+      std::snprintf(buf, sizeof buf, "<+%04X>", unsigned(text[c].mark));
+      s += buf;
+    }
+  }
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+TEST(ViewRow, LaysOutUtf8ByCells) {
+  const std::string a79(79, 'a');
+  struct Case {
+    std::string bytes;
+    bool filter;
+    std::string row;
+    uint64_t next;  // start of the following row; 0 when the file ends in this row
+  } cases[] = {
+      {"K\xC3\xB6ln\n", false, "K\x94ln", 6},                         // ö is in code page 437
+      {"\xCE\xBB\xE6\xBC\xA2!\n", false, "<U+03BB><U+6F22><R>!", 7},  // λ, 漢
+      {"e\xCC\x81\n", false, "e<+0301>", 4},                          // a combining acute
+      {"\xCC\x81x\n", false, "x", 4},                              // a mark with nothing under it
+      {"\xE6\xBC\xA2\xCC\x81\n", false, "<U+6F22><+0301><R>", 6},  // over the wide one
+      {"a\xFF\xC3z\n", false, "a<U+FFFD><U+FFFD>z", 5},            // not UTF-8
+      {"a\xC2\x9B"
+       "b\n",
+       false, "a<U+FFFD>b", 5},  // a C1 control ...
+      {"a\xC2\x9B"
+       "b\n",
+       true, "ab", 5},                                      // ... filtered
+      {a79 + "\xC3\xA9\xC3\xA9", false, a79 + "\x82", 81},  // 80 cells, then a new row
+      {a79 + "\xE6\xBC\xA2", false, a79, 79},               // no room for a wide one
+  };
+  for (const Case& c : cases) {
+    MemFile f{c.bytes};
+    auto v = open_mem(f, c.filter, true);
+    uint8_t cells[kViewCols];
+    ViewChar text[kViewCols];
+    const RowWalk r = walk_row(*v, {0, 0}, cells, text);
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(utf8_row(cells, text), c.row);
+    EXPECT_EQ(r.eof, c.next == 0);
+    if (c.next) {
+      EXPECT_EQ(r.next.row, c.next);
+    }
+  }
+}
+
 TEST(ViewRow, BreaksOverlongLinesAtFixedOffsets) {
   // No line feed for 3.5 steps: the breaks fall on the multiples of the step
   // that lie a whole step after the line's start.
@@ -253,7 +317,25 @@ struct Fixture {
   const char* name;
   std::string data;
   bool filter;
+  bool utf8 = false;
 };
+
+// Lines of UTF-8: letters of two bytes, wide ones of three, combining marks,
+// and now and then a byte that begins no character.
+std::string make_utf8(uint32_t seed, size_t size) {
+  static const char* const kPieces[] = {
+      "a",  " ",   "\xC3\xA9", "\xCE\xBB", "\xE6\xBC\xA2", "\xCC\x81", "\xF0\x9F\x98\x80",
+      "\t", "\xFF"};
+  std::string s;
+  uint32_t x = seed;
+  auto rnd = [&x] { return x = x * 1103515245u + 12345u, (x >> 16) & 0x7FFF; };
+  while (s.size() < size) {
+    const int len = int(rnd() % 7 == 0 ? rnd() % 300 : rnd() % 60);
+    for (int i = 0; i < len; ++i) s += kPieces[rnd() % 9];
+    s += '\n';
+  }
+  return s;
+}
 
 std::vector<Fixture> fixtures() {
   std::vector<Fixture> f = {
@@ -270,6 +352,17 @@ std::vector<Fixture> fixtures() {
       {"long line among short ones",
        make_lines(30, 8) + std::string(2 * kLongLineStep + 5, 'q') + "\n" + make_lines(40, 8),
        false},
+      {"UTF-8 lines", make_utf8(5, 120000), false, true},
+      {"UTF-8 lines, filtered", make_utf8(5, 120000), true, true},
+      // Two-byte letters from an odd offset: the forced breaks fall inside them.
+      {"UTF-8 over-long line",
+       "a" +
+           [] {
+             std::string e;
+             for (uint64_t i = 0; i < kLongLineStep * 3 / 2; ++i) e += "\xC3\xA9";
+             return e;
+           }(),
+       false, true},
   };
   const size_t count = f.size();
   for (size_t i = 0; i < count; ++i) {
@@ -289,9 +382,9 @@ TEST(ViewMoves, AgreeWithTheWalkFromTheTop) {
   for (Fixture& fx : fixtures()) {
     SCOPED_TRACE(fx.name);
     MemFile f{fx.data};
-    const auto rows = rows_from_top(f, fx.filter);
+    const auto rows = rows_from_top(f, fx.filter, fx.utf8);
     const size_t n = rows.size() - 1;  // index of the last row
-    auto v = open_mem(f, fx.filter);
+    auto v = open_mem(f, fx.filter, fx.utf8);
 
     // Line up from every row, from the bottom up and from far jumps.
     for (size_t i = n; i > 0; --i) ASSERT_EQ(previous_row(*v, rows[i]), rows[i - 1]) << i;

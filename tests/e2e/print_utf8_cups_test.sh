@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# A UTF-8 file printed through a private CUPS server: a cupsd of the test's own
+# on its own socket, with a queue whose pass-through filter captures each job.
+#  - QUILLPT1 unset (the default destination, a text job): the job is UTF-8,
+#    the file's "Grüße aus Köln" and "Ελληνικά" as they are, the header box in
+#    UTF-8 too, the printer codes unchanged;
+#  - QUILLPT1="|lp -d QUEUE -o raw": code page 437 where it has the
+#    character, '?' where it has not.
+# Exit 0 pass, 77 skip (the last line says why), anything else fail.
+set -uo pipefail
+. "$(dirname "$0")/lib.sh"
+need_tmux
+need_binary
+for tool in cupsd lp lpstat lpadmin iconv; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+[ -x /usr/lib/cups/filter/gziptoany ] || { echo "SKIP: no gziptoany filter (cups-core-drivers)"; exit 77; }
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: starting a cupsd needs root"; exit 77; }
+
+D="$WORK/cups"
+mkdir -p "$D/spool" "$D/cache" "$D/state" "$D/tmp" "$D/ppd" "$WORK/files" "$WORK/cfg"
+# Filters run as the lp user: they must reach the spooled files.
+chmod 0755 "$WORK" "$D"
+cat >"$D/cupsd.conf" <<CONF
+Listen $D/sock
+LogLevel warn
+WebInterface No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+CONF
+cat >"$D/cups-files.conf" <<CONF
+FileDevice Yes
+ServerRoot $D
+RequestRoot $D/spool
+CacheDir $D/cache
+StateDir $D/state
+TempDir $D/tmp
+ErrorLog $D/error_log
+AccessLog $D/access_log
+PageLog $D/page_log
+CONF
+export CUPS_SERVER="$D/sock"
+setsid cupsd -f -c "$D/cupsd.conf" -s "$D/cups-files.conf" </dev/null >"$D/cupsd.out" 2>&1 &
+cupsd_pid=$!
+stop_cupsd() {
+  kill -TERM "$cupsd_pid" 2>/dev/null
+  wait "$cupsd_pid" 2>/dev/null
+  e2e_cleanup
+}
+trap stop_cupsd EXIT
+cups_fail() {
+  echo "--- cupsd log:"
+  tail -n 20 "$D/error_log" "$D/cupsd.out" 2>/dev/null
+  fail "$@"
+}
+for _ in $(seq 1 100); do
+  lpstat -r 2>/dev/null | grep -q "is running" && break
+  sleep 0.05
+done
+lpstat -r 2>/dev/null | grep -q "is running" || cups_fail "the private cupsd did not start"
+
+cat >"$D/capture.ppd" <<'PPD'
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "CAPTURE.PPD"
+*Manufacturer: "Test"
+*Product: "(Capture)"
+*ModelName: "Capture"
+*ShortNickName: "Capture"
+*NickName: "Capture"
+*PSVersion: "(3010.000) 0"
+*cupsFilter: "application/vnd.cups-raw 0 gziptoany"
+*cupsFilter: "text/plain 0 gziptoany"
+*OpenUI *PageSize: PickOne
+*DefaultPageSize: Letter
+*PageSize Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*DefaultPageRegion: Letter
+*PageRegion Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: Letter
+*ImageableArea Letter: "0 0 612 792"
+*DefaultPaperDimension: Letter
+*PaperDimension Letter: "612 792"
+PPD
+queue="QUILUTF8"
+out="$D/lp-out.bin"
+lpadmin -p "$queue" -E -v "file://$out" -P "$D/capture.ppd" 2>/dev/null ||
+  cups_fail "lpadmin could not add the capture queue"
+lpadmin -d "$queue" 2>/dev/null || cups_fail "lpadmin could not make the queue the default"
+
+completed() { lpstat -W completed -o "$queue" 2>/dev/null | wc -l; }
+wait_job() {
+  for _ in $(seq 1 200); do
+    if [ -z "$(lpstat -o "$queue" 2>/dev/null)" ] && [ "$(completed)" -gt "$1" ]; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+printf 'Gr\xc3\xbc\xc3\x9fe aus K\xc3\xb6ln\n\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac\n' \
+  >"$WORK/files/A.TXT"
+
+# A settings file: run once past the title screen, then no title pause, the
+# header on, the init code ESC @ and the end code ESC E.
+run_in_files() {
+  tmux -L "$SOCK" kill-server >/dev/null 2>&1 || true
+  sleep 0.2
+  start_pane "cd '$WORK/files' && env $1 QUILDATA='$WORK/cfg' LANG=C.UTF-8 TERM=xterm-256color '$BIN'; sleep 30"
+}
+run_in_files "-u QUILLPT1"
+wait_for "Press a key" || fail "no title screen"
+keys Space
+wait_for "Quit" || fail "no file list"
+keys Escape
+wait_for "Quit Quillmate?" || fail "no Quit menu"
+keys y
+for _ in $(seq 1 100); do ls "$WORK"/cfg/quil6.* >/dev/null 2>&1 && break; sleep 0.05; done
+cfgfile=$(ls "$WORK"/cfg/quil6.* 2>/dev/null | head -n 1)
+[ -n "$cfgfile" ] || fail "no settings file written"
+patch_byte() { printf "$2" | dd of="$cfgfile" bs=1 seek=$(($1)) conv=notrunc status=none; }
+patch_byte 0xD5 '\x00'
+patch_byte 0x05 '\x00'
+patch_byte 0x60 '\x1b\x40\xff'
+patch_byte 0xAD '\x1b\x45\xff'
+
+# Prints the file under the cursor with QUILLPT1 given by $1 and quits.
+print_file() {
+  local before
+  before=$(completed)
+  run_in_files "$1"
+  wait_for "A.TXT" || fail "no file list"
+  keys Down Down  # past . and ..
+  sleep 0.1
+  keys p
+  wait_for "Preview" || fail "no Print menu"
+  keys p
+  sleep 0.2
+  keys Enter
+  sleep 0.5
+  keys Escape
+  wait_for "Quit Quillmate?" || fail "no Quit menu after printing"
+  keys y
+  wait_job "$before" || cups_fail "the job did not complete"
+}
+
+has() { grep -qF -- "$(printf "$1")" "$out"; }
+
+# 1. The default destination: UTF-8 throughout.
+print_file "-u QUILLPT1"
+iconv -f UTF-8 -t UTF-8 "$out" >/dev/null 2>&1 || fail "the text job is not valid UTF-8"
+has 'Gr\xc3\xbc\xc3\x9fe aus K\xc3\xb6ln' || fail "no 'Grüße aus Köln' in UTF-8"
+has '\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac' || fail "no 'Ελληνικά' in UTF-8"
+has '\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x80' || fail "the header box is not in UTF-8"
+head -c 2 "$out" | cmp -s - <(printf '\x1b\x40') || fail "the init code did not come first, unchanged"
+
+# 2. A raw queue: code page 437, '?' for what it lacks.
+print_file "QUILLPT1='|lp -d $queue -o raw'"
+has 'Gr\x81\xe1e aus K\x94ln' || fail "no 'Grüße aus Köln' in code page 437"
+has '????????' || fail "the Greek letters code page 437 lacks are not '?'"
+has '\xda\xc4\xc4' || fail "the header box is not in code page 437"
+echo "ok"
