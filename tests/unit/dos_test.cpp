@@ -176,14 +176,23 @@ TEST_F(Dos, DriveCountAndStartDirectory) {
   EXPECT_EQ(pc::int21_get_drive(), 2);
   EXPECT_EQ(cwd(), "");
 
-  // Deeper than DOS can hold: the deepest directory that fits.
+  // Deeper than DOS can hold: the start directory is the root of the first free
+  // drive from D:, and C: stays at the deepest directory that fits.
   fs::path deep = c_;
   for (int i = 0; i < 10; ++i) deep /= "level" + std::to_string(i);
-  fs::create_directories(deep);
-  pc::dos_configure(c_, {}, deep);
-  EXPECT_EQ(cwd(), "LEVEL0\\LEVEL1\\LEVEL2\\LEVEL3\\LEVEL4\\LEVEL5\\LEVEL6\\LEVEL7\\LEVEL8");
-  EXPECT_FALSE(pc::int21_chdir("LEVEL9"));
-  EXPECT_EQ(pc::dos_error(), pc::kDosPathNotFound);
+  fs::create_directories(deep / "inner");
+  for (auto [extra, letter] : {std::pair<char, int>{'Z', 3}, {'D', 4}}) {
+    pc::dos_configure(c_, {{extra, d_}}, deep);
+    EXPECT_EQ(pc::int21_get_drive(), letter);
+    EXPECT_EQ(cwd(), "");
+    EXPECT_TRUE(pc::int21_chdir("INNER"));
+    EXPECT_EQ(cwd(), "INNER");
+    char c_cwd[64];
+    ASSERT_TRUE(pc::int21_get_cwd(3, c_cwd));
+    EXPECT_STREQ(c_cwd, "LEVEL0\\LEVEL1\\LEVEL2\\LEVEL3\\LEVEL4\\LEVEL5\\LEVEL6\\LEVEL7\\LEVEL8");
+    EXPECT_FALSE(pc::int21_chdir("C:LEVEL9"));
+    EXPECT_EQ(pc::dos_error(), pc::kDosPathNotFound);
+  }
 }
 
 TEST_F(Dos, VanishedCurrentDirectoryFallsBackToItsParent) {
