@@ -99,7 +99,7 @@ void clear_progress() { clear_area(1, 1, 3, 78, settings.color_highlight); }
 
 // Files larger than this show the share copied at the end of the progress line.
 constexpr uint64_t kShowPercentFrom = 8u * 1024 * 1024;  // bytes
-constexpr size_t kPercentCells = 5;                       // " 100%"
+constexpr size_t kPercentCells = 5;                      // " 100%"
 uint8_t percent_col = 0;  // where the share goes; 0: not shown for this file
 
 void show_progress(bool with_percent) {

@@ -237,8 +237,7 @@ std::shared_ptr<const DirListing> build_in(DirMemory& m, std::vector<std::string
   std::vector<uint32_t> need_alias;
   for (uint32_t i : fresh) {
     std::string fit;
-    if (fits_8_3(entries[i].host, &fit) && absent.count(fit) == 0 &&
-        taken.emplace(fit, i).second) {
+    if (fits_8_3(entries[i].host, &fit) && absent.count(fit) == 0 && taken.emplace(fit, i).second) {
       entries[i].short_name = std::move(fit);
     } else {
       need_alias.push_back(i);
