@@ -237,10 +237,10 @@ FileOutcome check_existing_dest() {
 
 // Opens the handle the copy's bytes go to; the destination itself changes
 // only at the commit.
-FileOutcome open_dest() {
+FileOutcome open_dest(bool replace) {
   char dir[sizeof dest_path];
   dest_dir(dir);
-  if (!pc::copy_create(source.handle, dir, &dest.handle)) {
+  if (!pc::copy_create(source.handle, dir, replace, &dest.handle)) {
     show_write_error(pc::dos_error());
     return kStopAll;
   }
@@ -251,7 +251,7 @@ FileOutcome open_dest() {
 // The bytes of the open source into the destination's handle, then its stamp,
 // and the commit that gives the copy its name. Between blocks the screen and
 // the keyboard are served; a failure leaves the destination as it was.
-FileOutcome transfer(bool replace) {
+FileOutcome transfer() {
   uint64_t copied = 0;
   // Until a read brings nothing: a short read is no proof of the end, and a
   // copy cut short must never stand for the whole file.
@@ -281,7 +281,7 @@ FileOutcome transfer(bool replace) {
   }
   pc::copy_permissions(source.handle, dest.handle);  // as cp: a read-only source, a read-only copy
   dest.open = false;
-  if (!pc::copy_commit(dest.handle, replace)) {
+  if (!pc::copy_commit(dest.handle)) {
     const uint16_t error = pc::dos_error();
     if (disk_full_error(error)) {
       short_write = 1;
@@ -329,9 +329,9 @@ FileOutcome copy_one() {
   FileOutcome outcome = exists ? check_existing_dest() : kCopied;
   if (outcome == kCopied) {
     pc::int21_get_file_time(source.handle, &source_time, &source_date);
-    outcome = open_dest();
+    outcome = open_dest(exists);
   }
-  if (outcome == kCopied) outcome = transfer(exists);
+  if (outcome == kCopied) outcome = transfer();
   close_file(source);
   return outcome;
 }

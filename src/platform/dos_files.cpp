@@ -41,11 +41,13 @@ struct Handle {
   uint32_t ahead_left() const { return ahead_len - ahead_at; }
   void drop_ahead() { ahead_len = ahead_at = 0; }
   std::string host;  // kFile: the host path it was opened by
+  mode_t mode = 0;   // kFile: its permission bits when it was opened
   // A copy's destination (copy_create): the bytes go to `temp` in the directory
   // open on dir_fd; copy_commit renames it to `name` in the one open on
   // target_fd. Closed without a commit, the temporary file is removed.
-  bool copy = false;
+  bool copy = false, replace = false;
   int dir_fd = -1, target_fd = -1;
+  std::shared_ptr<int> dir_ref;  // holds dir_fd open while it is the copies' directory's
   std::string temp, name, target_host;
 };
 
@@ -101,20 +103,22 @@ bool open_host(const std::string& host, int flags, mode_t mode, uint16_t* handle
     ::close(fd);
     return fail(kDosAccessDenied);
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK means nothing for a regular file; it stays.
   table()[h].kind = Handle::Kind::kFile;
   table()[h].fd = fd;
   table()[h].read_ahead = (flags & O_ACCMODE) == O_RDONLY;
   table()[h].stamp_now = false;
   table()[h].drop_ahead();
   table()[h].host = host;
+  table()[h].mode = st.st_mode;
   *handle = h;
   return true;
 }
 
 void close_copy_dirs(Handle* e) {
   if (e->target_fd >= 0 && e->target_fd != e->dir_fd) ::close(e->target_fd);
-  if (e->dir_fd >= 0) ::close(e->dir_fd);
+  if (e->dir_fd >= 0 && !e->dir_ref) ::close(e->dir_fd);
+  e->dir_ref.reset();
   e->dir_fd = e->target_fd = -1;
   e->copy = false;
 }
@@ -382,8 +386,15 @@ bool int21_set_file_time(uint16_t handle, uint16_t time, uint16_t date) {
   tm.tm_min = (time >> 5) & 0x3F;
   tm.tm_sec = (time & 0x1F) * 2;
   tm.tm_isdst = -1;
-  time_t t = mktime(&tm);
+  // A copy of many files stamps them alike: the last stamp's host time is kept,
+  // as mktime reads the time zone file each time.
+  static uint32_t last_stamp = 0;
+  static time_t last_t = -1;
+  const uint32_t stamp = uint32_t(date) << 16 | time;
+  time_t t = stamp == last_stamp && last_t != -1 ? last_t : mktime(&tm);
   if (t == static_cast<time_t>(-1)) return fail(kDosInvalidFunction);
+  last_stamp = stamp;
+  last_t = t;
   timespec times[2] = {{0, UTIME_OMIT}, {t, 0}};  // the access time stays
   if (futimens(e->fd, times) != 0) return fail_errno(errno);
   return true;
@@ -412,9 +423,7 @@ bool copy_permissions(uint16_t from, uint16_t to) {
   if (ef == nullptr || et == nullptr) return fail(kDosInvalidHandle);
   if (ef->kind != Handle::Kind::kFile || et->kind != Handle::Kind::kFile)
     return fail(kDosInvalidHandle);
-  struct stat st;
-  if (fstat(ef->fd, &st) != 0) return fail_errno(errno);
-  if (fchmod(et->fd, st.st_mode & 07777 & ~(S_ISUID | S_ISGID)) != 0) return fail_errno(errno);
+  if (fchmod(et->fd, ef->mode & 07777 & ~(S_ISUID | S_ISGID)) != 0) return fail_errno(errno);
   return true;
 }
 
@@ -426,14 +435,17 @@ struct CopyDir {
   std::string dos;
   uint8_t drive = 0;
   std::string host;
-  int fd = -1;
+  std::shared_ptr<int> fd;
   dev_t dev = 0;
   ino_t ino = 0;
 };
 CopyDir copy_dir;
 
-bool open_copy_dir(const char* dir) {
-  if (copy_dir.fd >= 0 && copy_dir.dos == dir && copy_dir.drive == current_drive) {
+// `checked`: the caller has just made sure of the directory (copy_target
+// before copy_create), so the cached one is taken as it is.
+bool open_copy_dir(const char* dir, bool checked = false) {
+  if (copy_dir.fd && copy_dir.dos == dir && copy_dir.drive == current_drive) {
+    if (checked) return true;
     // Still the directory it was (not removed or replaced meanwhile).
     struct stat st;
     if (stat(copy_dir.host.c_str(), &st) == 0 && st.st_dev == copy_dir.dev &&
@@ -441,7 +453,6 @@ bool open_copy_dir(const char* dir) {
       return true;
     }
   }
-  if (copy_dir.fd >= 0) ::close(copy_dir.fd);
   copy_dir = CopyDir{};
   Resolved r;
   if (!resolve(dir, Want::kExisting, &r)) {
@@ -455,7 +466,11 @@ bool open_copy_dir(const char* dir) {
     ::close(fd);
     return fail_errno(errno);
   }
-  copy_dir = CopyDir{dir, current_drive, r.host, fd, st.st_dev, st.st_ino};
+  auto held = std::shared_ptr<int>(new int(fd), [](int* p) {
+    ::close(*p);
+    delete p;
+  });
+  copy_dir = CopyDir{dir, current_drive, r.host, std::move(held), st.st_dev, st.st_ino};
   return true;
 }
 
@@ -483,21 +498,22 @@ bool copy_target(uint16_t source, const char* dir, char* short_name, bool* exist
   return true;
 }
 
-bool copy_create(uint16_t source, const char* dir, uint16_t* handle) {
+bool copy_create(uint16_t source, const char* dir, bool replace, uint16_t* handle) {
   std::string name;
-  if (!source_name(source, &name) || !open_copy_dir(dir)) return false;
+  if (!source_name(source, &name) || !open_copy_dir(dir, true)) return false;
   uint16_t h;
   if (!allocate(&h)) return false;
   Handle& e = table()[h];
-  e.dir_fd = fcntl(copy_dir.fd, F_DUPFD_CLOEXEC, 0);
-  if (e.dir_fd < 0) return fail_errno(errno);
-  e.target_fd = e.dir_fd;
+  e.dir_ref = copy_dir.fd;
+  e.dir_fd = e.target_fd = *copy_dir.fd;
   e.name = name;
   e.target_host = copy_dir.host;
-  // A link to a file is followed, as a write through it would go: the copy
-  // replaces the file it points to.
+  e.replace = replace;
   struct stat st;
-  if (fstatat(e.dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+  if (replace && fstatat(e.dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(st.st_mode)) {
+    // A link to a file is followed, as a write through it would go: the copy
+    // replaces the file it points to, and its temporary file goes beside it.
     char real[PATH_MAX];
     const std::string link = copy_dir.host + (copy_dir.host == "/" ? "" : "/") + name;
     if (realpath(link.c_str(), real) != nullptr) {
@@ -505,17 +521,17 @@ bool copy_create(uint16_t source, const char* dir, uint16_t* handle) {
       const size_t slash = r.rfind('/');
       e.target_host = slash == 0 ? "/" : r.substr(0, slash);
       e.name = r.substr(slash + 1);
-      e.target_fd = ::open(e.target_host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (e.target_fd < 0) {
-        e.target_fd = e.dir_fd;
+      const int fd = ::open(e.target_host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) {
+        const int err = errno;
         close_copy_dirs(&e);
-        return fail_errno(errno);
+        return fail_errno(err);
       }
-      ::close(e.dir_fd);
-      e.dir_fd = e.target_fd;  // the temporary file goes beside the file it replaces
+      e.dir_ref.reset();
+      e.dir_fd = e.target_fd = fd;
     }
   }
-  if (fstatat(e.target_fd, e.name.c_str(), &st, 0) == 0) {
+  if (replace && fstatat(e.target_fd, e.name.c_str(), &st, 0) == 0) {
     const std::string target = e.target_host + (e.target_host == "/" ? "" : "/") + e.name;
     if (!S_ISREG(st.st_mode) || read_only(target, st)) {
       close_copy_dirs(&e);
@@ -553,10 +569,12 @@ bool copy_create(uint16_t source, const char* dir, uint16_t* handle) {
   return true;
 }
 
-bool copy_commit(uint16_t handle, bool replace) {
+bool copy_commit(uint16_t handle) {
   Handle* e = get(handle);
   if (e == nullptr || !e->copy) return fail(kDosInvalidHandle);
   const int dir_fd = e->dir_fd, target_fd = e->target_fd;
+  std::shared_ptr<int> dir_ref = std::move(e->dir_ref);
+  const bool replace = e->replace;
   e->dir_fd = e->target_fd = -1;  // the close below must leave them open
   e->copy = false;
   const std::string temp = e->temp, name = e->name, target_host = e->target_host;
@@ -564,7 +582,7 @@ bool copy_commit(uint16_t handle, bool replace) {
   auto finish = [&](bool ok) {
     if (!ok) unlinkat(dir_fd, temp.c_str(), 0);
     if (target_fd != dir_fd) ::close(target_fd);
-    ::close(dir_fd);
+    if (!dir_ref) ::close(dir_fd);
     invalidate_listing(target_host);
     return ok;
   };

@@ -147,6 +147,9 @@ struct DirMemory {
   std::shared_ptr<const DirListing> last;
   std::shared_ptr<AbsentMap> absent = std::make_shared<AbsentMap>();  // 8.3 name -> host name
   std::unordered_map<std::string, std::string> absent_short;          // host name -> 8.3 name
+  // The next N to try per BASE.EXT: numbers only grow, so a run of similar
+  // names costs one try each.
+  std::unordered_map<std::string, uint32_t> next_number;
 };
 
 std::unordered_map<std::string, DirMemory>& memories() {
@@ -243,9 +246,8 @@ std::shared_ptr<const DirListing> build_in(DirMemory& m, std::vector<std::string
       need_alias.push_back(i);
     }
   }
-  std::unordered_map<std::string, uint32_t> next_number;
   for (uint32_t i : need_alias) {
-    entries[i].short_name = new_short_name(entries[i].host, taken, absent, &next_number);
+    entries[i].short_name = new_short_name(entries[i].host, taken, absent, &m.next_number);
     taken.emplace(entries[i].short_name, i);
   }
 
@@ -453,8 +455,7 @@ bool bind_short_name(const std::string& host_dir, const std::string& host_name,
     *short_name = m.last->entries[i].short_name;
     return true;
   }
-  std::unordered_map<std::string, uint32_t> next_number;
-  *short_name = new_short_name(host_name, m.last->by_short, *m.absent, &next_number);
+  *short_name = new_short_name(host_name, m.last->by_short, *m.absent, &m.next_number);
   m.absent->emplace(*short_name, host_name);
   m.absent_short.emplace(host_name, *short_name);
   return true;
