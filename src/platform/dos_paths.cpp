@@ -237,7 +237,6 @@ void dos_configure(const std::string& drive_c_root,
                    const std::vector<std::pair<char, std::string>>& extra,
                    const std::string& start_host_dir) {
   for (Drive& d : drives) d = Drive{};
-  forget_listings();
   drives[2] = Drive{true, canonical(drive_c_root.empty() ? "/" : drive_c_root), {}};
   for (const auto& [letter, dir] : extra) {
     int l = toupper(static_cast<unsigned char>(letter));
