@@ -573,6 +573,70 @@ TEST_F(Dos, RenameAcrossHostFileSystems) {
   fs::remove_all(tmpl);
 }
 
+// A copy of "Long Name.text" into C:\dest keeps that host name and changes the
+// destination only at its commit; whatever else ends the copy leaves what was
+// there, and no temporary file.
+TEST_F(Dos, CopyTakesTheNameOnlyWhenCommitted) {
+  struct Case {
+    const char* before;  // dest/"Long Name.text" before, "" for none
+    bool commit;
+    const char* meanwhile;  // written to that name between create and commit, or ""
+    const char* after;      // its content afterwards, "" for none
+    bool committed;
+  };
+  const Case cases[] = {
+      {"", true, "", "long", true},        {"", false, "", "", false},
+      {"old", true, "", "long", true},     {"old", false, "", "old", false},
+      {"", true, "other", "other", false},
+  };
+  const fs::path dest = c_ / "dest", target = dest / "Long Name.text";
+  for (const Case& c : cases) {
+    fs::remove_all(dest);
+    fs::create_directory(dest);
+    if (*c.before) write_file(target, c.before);
+    uint16_t src, copy;
+    ASSERT_TRUE(pc::int21_open("Long Name.text", 0, &src));
+    char short_name[13];
+    bool exists = false;
+    ASSERT_TRUE(pc::copy_target(src, "\\dest\\", short_name, &exists));
+    EXPECT_STREQ(short_name, "LONG_N~1.TEX");
+    EXPECT_EQ(exists, *c.before != 0);
+    ASSERT_TRUE(pc::copy_create(src, "\\dest\\", exists, &copy));
+    uint32_t got = 0, put = 0;
+    char buf[64];
+    ASSERT_TRUE(pc::copy_block(src, copy, buf, sizeof buf, &got, &put));
+    EXPECT_EQ(put, 4u);
+    if (*c.meanwhile) write_file(target, c.meanwhile);
+    if (c.commit) {
+      EXPECT_EQ(pc::copy_commit(copy), c.committed) << c.before << c.meanwhile;
+    } else {
+      EXPECT_TRUE(pc::int21_close(copy));
+    }
+    pc::int21_close(src);
+    EXPECT_EQ(fs::exists(target) ? read_file(target) : "", c.after) << c.before << c.commit;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dest), {}), *c.after ? 1 : 0);
+  }
+  // A read-only file is not replaced; a link is followed to the file it names.
+  fs::remove_all(dest);
+  fs::create_directory(dest);
+  write_file(c_ / "linked.txt", "before");
+  fs::create_symlink(c_ / "linked.txt", target);
+  uint16_t src, copy;
+  ASSERT_TRUE(pc::int21_open("Long Name.text", 0, &src));
+  ASSERT_TRUE(pc::copy_create(src, "\\dest", true, &copy));
+  uint32_t got = 0, put = 0;
+  char buf[64];
+  ASSERT_TRUE(pc::copy_block(src, copy, buf, sizeof buf, &got, &put));
+  ASSERT_TRUE(pc::copy_commit(copy));
+  EXPECT_TRUE(fs::is_symlink(target));
+  EXPECT_EQ(read_file(c_ / "linked.txt"), "long");
+  pc::int21_close(src);
+  ASSERT_TRUE(pc::int21_open("ro.txt", 0, &src));
+  EXPECT_FALSE(pc::copy_create(src, "\\", true, &copy));  // onto itself, read-only
+  EXPECT_EQ(pc::dos_error(), pc::kDosAccessDenied);
+  pc::int21_close(src);
+}
+
 TEST_F(Dos, FreeSpaceOfMappedDrivesOnly) {
   uint32_t free_bytes = 0;
   EXPECT_TRUE(pc::int21_free_space(0, &free_bytes));
