@@ -82,7 +82,9 @@ bool int21_delete(const char* path);                  // 41h; read-only gives 5
 bool int21_rename(const char* from, const char* to);  // 56h; also moves within a drive
 bool int21_mkdir(const char* path);                   // 39h
 bool int21_rmdir(const char* path);                   // 3Ah
-// 3Bh; a drive in the path changes that drive's directory.
+// 3Bh; a drive in the path changes that drive's directory. A directory whose
+// DOS path would pass 64 bytes becomes the root of a drive of its own (the
+// first free letter from D:, as SUBST makes one), which becomes the current drive.
 bool int21_chdir(const char* path);
 bool int21_get_attr(const char* path, uint8_t* attr);  // 4300h
 bool int21_set_attr(const char* path, uint8_t attr);   // 4301h

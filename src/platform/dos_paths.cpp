@@ -132,6 +132,21 @@ Drive* drive_of(uint8_t dos_drive_plus_one) {
   return &drives[d];
 }
 
+// The drive whose root is `host`, a directory too deep for DOS's paths: the
+// one made for it before, or the first free letter from D:, as SUBST makes
+// one. -1 when every letter is taken.
+int deep_drive_for(const std::string& host) {
+  for (int d = 3; d < kDriveLetters; ++d) {
+    if (drives[d].mapped && drives[d].deep && drives[d].root == host) return d;
+  }
+  for (int d = 3; d < kDriveLetters; ++d) {
+    if (drives[d].mapped) continue;
+    drives[d] = Drive{true, host, {}, true};
+    return d;
+  }
+  return -1;
+}
+
 }  // namespace
 
 void revalidate_cwd(Drive* drive) {
@@ -273,12 +288,8 @@ void dos_configure(const std::string& drive_c_root,
   // that fits.
   const std::string deep = host_join(drive, drive.cwd);
   while (!drive.cwd.empty() && dos_form(drive, drive.cwd).size() > kMaxCwd) drive.cwd.pop_back();
-  for (int d = 3; d < kDriveLetters; ++d) {
-    if (drives[d].mapped) continue;
-    drives[d] = Drive{true, deep, {}};
-    current_drive = static_cast<uint8_t>(d);
-    return;
-  }
+  const int d = deep_drive_for(deep);
+  if (d >= 0) current_drive = static_cast<uint8_t>(d);
 }
 
 std::vector<std::pair<char, std::string>> parse_drive_setting(const char* value) {
@@ -328,9 +339,18 @@ bool int21_chdir(const char* path) {
     return false;
   }
   Drive& drive = drives[r.drive];
-  if (!is_dir(r.host) || dos_form(drive, r.comps).size() > kMaxCwd) return fail(kDosPathNotFound);
+  if (!is_dir(r.host)) return fail(kDosPathNotFound);
   int error = 0;
   if (!dir_listing(r.host, &error)) return fail_errno(error);  // one that cannot be read
+  if (dos_form(drive, r.comps).size() > kMaxCwd) {
+    // Too deep for a DOS path: the directory becomes the root of a drive of its
+    // own, and that drive the current one.
+    const int d = deep_drive_for(r.host);
+    if (d < 0) return fail(kDosPathNotFound);
+    drives[d].cwd.clear();
+    current_drive = static_cast<uint8_t>(d);
+    return true;
+  }
   drive.cwd = std::move(r.comps);
   return true;
 }

@@ -248,18 +248,23 @@ TEST_F(SmallDisk, OverwriteWithoutRoomKeepsTheOldFile) {
 
 // --- Deep start directory, host name on the information line ---------------------
 
-TEST(DeepStart, GetsADriveOfItsOwn) {
-  Tree t;
-  std::string rel;
-  for (int i = 0; i < 10; ++i)
-    rel += (rel.empty() ? "" : "/") + std::string("LEVEL") + char('0' + i);
-  t.root.mkdir(rel);
-  t.root.file(rel + "/DEEP.TXT", "deep");
-  const Result r = t.script(rel).run();
-  ASSERT_TRUE(r.ran_dry) << r.last.dump();
-  // C: and E: are taken; the first free letter from D: is D:.
-  EXPECT_EQ(r.last.text(0, 29, 31), "D:\\") << r.last.dump();
-  EXPECT_EQ(r.last.text(5, 1, 8), "DEEP.TXT");
+// A directory whose DOS path would pass 64 bytes, started in or entered from
+// the list, is the root of a drive of its own: C: and E: are taken, so D:.
+TEST(DeepDirectory, GetsADriveOfItsOwn) {
+  for (bool entered : {false, true}) {
+    Tree t;
+    std::string rel;
+    for (int i = 0; i < 10; ++i) rel += (i ? "/" : "") + std::string("LEVEL") + char('0' + i);
+    t.root.mkdir(rel);
+    t.root.file(rel + "/DEEP.TXT", "deep");
+    // LEVEL0\...\LEVEL8 still fits; its entries: ".", "..", LEVEL9.
+    Script s = t.script(entered ? rel.substr(0, rel.rfind('/')) : rel);
+    if (entered) down(s, 2).key(pc::kKeyEnter).keys("d");
+    const Result r = s.run();
+    ASSERT_TRUE(r.ran_dry) << r.last.dump();
+    EXPECT_EQ(r.last.text(0, 29, 31), "D:\\") << entered << r.last.dump();
+    EXPECT_EQ(r.last.text(5, 1, 8), "DEEP.TXT") << entered;
+  }
 }
 
 TEST(HostNames, InformationLineShowsTheHostName) {

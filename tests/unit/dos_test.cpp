@@ -177,7 +177,8 @@ TEST_F(Dos, DriveCountAndStartDirectory) {
   EXPECT_EQ(cwd(), "");
 
   // Deeper than DOS can hold: the start directory is the root of the first free
-  // drive from D:, and C: stays at the deepest directory that fits.
+  // drive from D:, and C: stays at the deepest directory that fits. Entering a
+  // directory too deep goes to its drive, made once.
   fs::path deep = c_;
   for (int i = 0; i < 10; ++i) deep /= "level" + std::to_string(i);
   fs::create_directories(deep / "inner");
@@ -190,8 +191,12 @@ TEST_F(Dos, DriveCountAndStartDirectory) {
     char c_cwd[64];
     ASSERT_TRUE(pc::int21_get_cwd(3, c_cwd));
     EXPECT_STREQ(c_cwd, "LEVEL0\\LEVEL1\\LEVEL2\\LEVEL3\\LEVEL4\\LEVEL5\\LEVEL6\\LEVEL7\\LEVEL8");
-    EXPECT_FALSE(pc::int21_chdir("C:LEVEL9"));
-    EXPECT_EQ(pc::dos_error(), pc::kDosPathNotFound);
+    EXPECT_TRUE(pc::int21_chdir("C:LEVEL9"));
+    EXPECT_EQ(pc::int21_get_drive(), letter);
+    EXPECT_EQ(cwd(), "");
+    EXPECT_TRUE(pc::int21_chdir("C:LEVEL9\\INNER"));
+    EXPECT_EQ(pc::int21_get_drive(), letter + 1);
+    EXPECT_EQ(cwd(), "");
   }
 }
 
