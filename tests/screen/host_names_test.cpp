@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -175,6 +176,27 @@ TEST(HostNames, EscDuringAFileStopsBeforeTheNext) {
   ASSERT_FALSE(r.crashed);
   EXPECT_EQ(names_in(t.at("DEST")), std::vector<std::string>{"a_big.bin"});
   EXPECT_EQ(slurp(t.at("DEST/a_big.bin")), big);
+}
+
+// A file over 8 MiB shows the share copied at the end of its progress line,
+// while it is copied: the line as it stands after the first block.
+TEST(HostNames, LargeFileShowsTheShareCopied) {
+  Tree t;
+  t.root.mkdir("DEST");
+  t.root.file("BIG.BIN", std::string(9 * 1024 * 1024, 'b'));
+  const std::string seen = t.at("seen");
+  Script s = t.script();
+  s.key(pc::kKeyTab);
+  file_op(s, 'c', "\\DEST");
+  s.action([seen] {
+     std::string row;
+     for (int c = 0; c < 80; ++c) row += char(pc::video_ram[(2 * 80 + c) * 2]);
+     std::ofstream(seen) << row;
+   }).patience(3);  // polls: before the file, after its line, after its first block
+  const Result r = s.run();
+  ASSERT_FALSE(r.crashed);
+  const std::string expect = "Copying to: \\DEST\\BIG.BIN   2% ";
+  EXPECT_EQ(slurp(seen).substr(3, expect.size()), expect);
 }
 
 // --- A small disk inside C: ------------------------------------------------------
