@@ -423,7 +423,10 @@ bool copy_permissions(uint16_t from, uint16_t to) {
   if (ef == nullptr || et == nullptr) return fail(kDosInvalidHandle);
   if (ef->kind != Handle::Kind::kFile || et->kind != Handle::Kind::kFile)
     return fail(kDosInvalidHandle);
-  if (fchmod(et->fd, ef->mode & 07777 & ~(S_ISUID | S_ISGID)) != 0) return fail_errno(errno);
+  const mode_t want = ef->mode & 07777 & ~(S_ISUID | S_ISGID);
+  if (et->copy && et->mode == want) return true;  // created with these bits
+  if (fchmod(et->fd, want) != 0) return fail_errno(errno);
+  et->mode = want;
   return true;
 }
 
@@ -543,6 +546,15 @@ bool copy_create(uint16_t source, const char* dir, bool replace, uint16_t* handl
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   static uint64_t seed = static_cast<uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^
                          static_cast<uint64_t>(::time(nullptr));
+  // The source's permission bits from the start, where the umask lets them
+  // through (copy_permissions then has nothing to do).
+  const Handle* src = get(source);
+  const mode_t bits = src->mode & 0777;
+  static const mode_t mask = [] {
+    const mode_t m = umask(0);
+    umask(m);
+    return m;
+  }();
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     std::string temp = ".quil-";
@@ -550,7 +562,7 @@ bool copy_create(uint16_t source, const char* dir, bool replace, uint16_t* handl
       seed = seed * 6364136223846793005ull + 1442695040888963407ull;
       temp += kChars[(seed >> 33) % 36];
     }
-    fd = openat(e.dir_fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd = openat(e.dir_fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, bits);
     if (fd >= 0) e.temp = std::move(temp);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -561,6 +573,7 @@ bool copy_create(uint16_t source, const char* dir, bool replace, uint16_t* handl
   }
   e.kind = Handle::Kind::kFile;
   e.fd = fd;
+  e.mode = bits & ~mask;
   e.read_ahead = false;
   e.drop_ahead();
   e.host = e.target_host + (e.target_host == "/" ? "" : "/") + e.temp;
