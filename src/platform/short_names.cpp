@@ -173,7 +173,9 @@ std::string new_short_name(const std::string& host,
                            const std::unordered_map<std::string, uint32_t>& taken,
                            const AbsentMap& absent,
                            std::unordered_map<std::string, uint32_t>* next_number) {
-  auto is_taken = [&](const std::string& s) { return taken.count(s) != 0 || absent.count(s) != 0; };
+  auto is_taken = [&](const std::string& s) {
+    return taken.count(s) != 0 || (!absent.empty() && absent.count(s) != 0);
+  };
   std::string fit;
   if (fits_8_3(host, &fit) && !is_taken(fit)) return fit;
   std::string base, ext;
@@ -240,7 +242,8 @@ std::shared_ptr<const DirListing> build_in(DirMemory& m, std::vector<std::string
   std::vector<uint32_t> need_alias;
   for (uint32_t i : fresh) {
     std::string fit;
-    if (fits_8_3(entries[i].host, &fit) && absent.count(fit) == 0 && taken.emplace(fit, i).second) {
+    if (fits_8_3(entries[i].host, &fit) && (absent.empty() || absent.count(fit) == 0) &&
+        taken.emplace(fit, i).second) {
       entries[i].short_name = std::move(fit);
     } else {
       need_alias.push_back(i);
