@@ -131,9 +131,9 @@ TEST(HostNames, CopyAndMoveKeepNameAndCase) {
   }
 }
 
-// "My Report 2024.txt" is MY_REP~1.TXT at home; in DEST, "My Report 2025.txt"
-// holds that alias. The copy is a new file beside it, asked about only when
-// DEST holds the same host name.
+// At home "My Report 2024.txt" and "My Report 2026.txt" are MY_REP~1.TXT and
+// MY_REP~2.TXT; in DEST, "My Report 2025.txt" holds MY_REP~1.TXT. The copies are
+// new files beside it, asked about only when DEST holds the same host name.
 TEST(HostNames, SharedAliasIsNoOverwrite) {
   struct Case {
     char op;
@@ -143,6 +143,7 @@ TEST(HostNames, SharedAliasIsNoOverwrite) {
     Tree t;
     t.root.mkdir("DEST");
     t.root.file("My Report 2024.txt", "new 2024");
+    t.root.file("My Report 2026.txt", "new 2026");
     t.root.file("DEST/My Report 2025.txt", "kept 2025");
     if (c.same_name_there) t.root.file("DEST/My Report 2024.txt", "old 2024");
     Script s = t.script();
@@ -154,7 +155,8 @@ TEST(HostNames, SharedAliasIsNoOverwrite) {
     EXPECT_EQ(asked, c.same_name_there) << c.op << r.shots[0].dump();
     EXPECT_EQ(slurp(t.at("DEST/My Report 2025.txt")), "kept 2025") << c.op;
     EXPECT_EQ(slurp(t.at("DEST/My Report 2024.txt")), "new 2024") << c.op;
-    EXPECT_EQ(names_in(t.at("DEST")).size(), 2u) << c.op;
+    EXPECT_EQ(slurp(t.at("DEST/My Report 2026.txt")), "new 2026") << c.op;
+    EXPECT_EQ(names_in(t.at("DEST")).size(), 3u) << c.op;
     EXPECT_EQ(fs::exists(t.at("My Report 2024.txt")), c.op == 'c') << c.op;
   }
 }
