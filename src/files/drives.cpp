@@ -348,7 +348,9 @@ void ChangeDirectory() {
   if (is_directory(current_name)) {
     EnterListedDirectory();
     if (!pc::int21_chdir(dir_path)) beep(kToneError);
-    current_drive = pc::int21_get_drive();  // a directory too deep has a drive of its own
+    // A directory too deep for a DOS path has a drive of its own.
+    current_drive = pc::int21_get_drive();
+    drive_count = pc::int21_set_drive(current_drive);
     return;
   }
   const SavedScreen saved = save_screen();
@@ -372,6 +374,7 @@ void ChangeDirectory() {
     // A lone backslash leaves an empty path, which names no directory.
     if (dir_path[0] == '\0' || !pc::int21_chdir(dir_path)) beep(kToneError);
     current_drive = pc::int21_get_drive();
+    drive_count = pc::int21_set_drive(current_drive);
   }
   close_window();
   restore_screen(saved);
