@@ -252,8 +252,9 @@ TEST_F(SmallDisk, OverwriteWithoutRoomKeepsTheOldFile) {
   struct Case {
     size_t old_size, new_size;
     uint64_t left;  // bytes left free before the copy
+    bool ran_out;   // the disk filled during the copy: the disk-full window
   };
-  const Case cases[] = {{10 * 1024, 30 * 1024, 20 * 1024}, {30 * 1024, 20 * 1024, 0}};
+  const Case cases[] = {{10 * 1024, 30 * 1024, 20 * 1024, false}, {30 * 1024, 20 * 1024, 0, true}};
   for (const Case& c : cases) {
     const std::string old_bytes(c.old_size, 'o');
     t_.root.file("SMALL/report.txt", old_bytes);
@@ -261,9 +262,11 @@ TEST_F(SmallDisk, OverwriteWithoutRoomKeepsTheOldFile) {
     t_.root.file("report.txt", std::string(c.new_size, 'n'));
     Script s = t_.script();
     s.key(pc::kKeyDown).key(pc::kKeySpace);  // SMALL (0), report.txt (1)
-    file_op(s, 'c', "\\SMALL").keys("y").capture();
+    file_op(s, 'c', "\\SMALL").keys("y");
     const Result r = s.run();
     ASSERT_TRUE(r.ran_dry) << c.new_size << r.last.dump();
+    EXPECT_EQ(r.last.text(2, 4, 33) == " DISK FULL! Save not complete.", c.ran_out)
+        << c.new_size << r.last.dump();
     EXPECT_EQ(slurp(small_ + "/report.txt"), old_bytes) << c.new_size;
     EXPECT_EQ(names_in(small_), (std::vector<std::string>{"filler", "report.txt"})) << c.new_size;
     fs::remove(small_ + "/filler");
