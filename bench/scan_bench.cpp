@@ -74,10 +74,12 @@ void EnterBig(uint8_t sort_mode) {
 
 // What a re-read costs the user: both find passes, both sorts and the first
 // page (114 attribute queries and opens). `cold` makes the DOS layer read the
-// host directory again, as after a change.
-void ScanSortFirstPage(benchmark::State& state, uint8_t sort_mode, bool cold) {
+// host directory again, as after a change; `first` as at the start of a run,
+// with no 8.3 name given yet.
+void ScanSortFirstPage(benchmark::State& state, uint8_t sort_mode, bool cold, bool first = false) {
   EnterBig(sort_mode);
   for (auto _ : state) {
+    if (first) pc::dosfs::forget_listings();
     if (cold) pc::dosfs::invalidate_listing(Big().dir);
     ScanDirectory();
     SortEntries(first_file, pass_count);
@@ -90,7 +92,9 @@ void ScanSortFirstPage(benchmark::State& state, uint8_t sort_mode, bool cold) {
 void BM_ScanSortFirstPage_Cold(benchmark::State& s) { ScanSortFirstPage(s, 0, true); }
 void BM_ScanSortFirstPage_Warm(benchmark::State& s) { ScanSortFirstPage(s, 0, false); }
 void BM_ScanSortFirstPage_Extension(benchmark::State& s) { ScanSortFirstPage(s, 1, false); }
+void BM_ScanSortFirstPage_FirstOfRun(benchmark::State& s) { ScanSortFirstPage(s, 0, true, true); }
 BENCHMARK(BM_ScanSortFirstPage_Cold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanSortFirstPage_FirstOfRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanSortFirstPage_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanSortFirstPage_Extension)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 // delete loop and the disk-full window.
 #include "files/copy_move.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "files/directory.h"
@@ -96,18 +97,34 @@ bool esc_waiting() {
 
 void clear_progress() { clear_area(1, 1, 3, 78, settings.color_highlight); }
 
-void show_progress() {
+// Files larger than this show the share copied at the end of the progress line.
+constexpr uint64_t kShowPercentFrom = 8u * 1024 * 1024;  // bytes
+constexpr size_t kPercentCells = 5;                      // " 100%"
+uint8_t percent_col = 0;  // where the share goes; 0: not shown for this file
+
+void show_progress(bool with_percent) {
   clear_progress();
   text_at(2, 3, settings.color_highlight, moving() ? "Moving  to: " : "Copying to: ");
   // The path stops at the area's right edge; a longer one shows its end.
-  constexpr size_t kRoom = 78 - 15 + 1;
+  const size_t room = 78 - 15 + 1 - (with_percent ? kPercentCells : 0);
   const size_t n = std::strlen(dest_path);
-  if (n <= kRoom) {
+  if (n <= room) {
     write_text(dest_path);
   } else {
     write_text("...");
-    write_text(dest_path + n - (kRoom - 3));
+    write_text(dest_path + n - (room - 3));
   }
+  percent_col = with_percent ? uint8_t(cur_col) : 0;
+}
+
+void show_percent(uint64_t done, uint64_t total) {
+  if (percent_col == 0 || total == 0) return;
+  const uint32_t pct = uint32_t(std::min<uint64_t>(done, total) * 100 / total);
+  char cells[kPercentCells + 1] = "    %";
+  cells[3] = char('0' + pct % 10);
+  if (pct >= 10) cells[2] = char('0' + pct / 10 % 10);
+  if (pct >= 100) cells[1] = '1';
+  text_at(2, percent_col, settings.color_highlight, cells);
 }
 
 void refuse_copy_to_itself() {
@@ -151,11 +168,9 @@ void close_file(OpenFile& f) {
   f.open = false;
 }
 
-// A destination that is not a complete copy is removed.
-void abandon_dest() {
-  close_file(dest);
-  pc::int21_delete(dest_path);
-}
+// A destination that is not a complete copy never takes the name: closing its
+// handle removes the temporary file, and whatever had the name stays.
+void abandon_dest() { close_file(dest); }
 
 bool file_size(uint16_t handle, uint64_t* size) {
   uint64_t at = 0;
@@ -177,6 +192,21 @@ FileOutcome report_missing_source(uint16_t error) {
   return wait_answer("NQ\x1B") == 'N' ? kSkipped : kStopAll;
 }
 
+// The destination directory, dest_path without the file's name.
+void dest_dir(char* out) {
+  std::memcpy(out, dest_path, dest_name_at);
+  out[dest_name_at] = '\0';
+}
+
+// Free space of the file system that holds the destination directory; on
+// failure free_bytes stays as it was.
+void read_dest_free_space() {
+  char dir[sizeof dest_path];
+  dest_dir(dir);
+  uint32_t bytes = 0;
+  if (pc::free_space_at(dir, &bytes)) free_bytes = bytes;
+}
+
 // Asks before an existing destination is overwritten and tests the room for
 // it; refuses a destination that is the source itself, however it is named.
 FileOutcome check_existing_dest() {
@@ -196,8 +226,7 @@ FileOutcome check_existing_dest() {
   close_window();
   if (answer == 0x1B) return kStopAll;
   if (answer == 'N') return kSkipped;
-  ReadFreeSpace(dest_drive == kNoDrive ? current_drive : dest_drive);
-  if (!file_size(source.handle, &source_size)) source_size = 0;
+  read_dest_free_space();
   // A free space of FFFFFFFFh is the cap: at least that much is free.
   if (source_size > dest_size && source_size > free_bytes && free_bytes != 0xFFFFFFFFu) {
     show_no_room();
@@ -206,42 +235,24 @@ FileOutcome check_existing_dest() {
   return kCopied;
 }
 
-// Opens the destination for writing. An existing one is opened without
-// truncating it, and truncated only once it is known not to be the source.
-FileOutcome open_dest(bool exists) {
-  if (!exists) {
-    if (!pc::int21_create(dest_path, 0, &dest.handle)) {
-      show_write_error(pc::dos_error());
-      return kStopAll;
-    }
-    dest.open = true;
-    return kCopied;
-  }
-  if (!pc::int21_open(dest_path, 1, &dest.handle)) {
+// Opens the handle the copy's bytes go to; the destination itself changes
+// only at the commit.
+FileOutcome open_dest(bool replace) {
+  char dir[sizeof dest_path];
+  dest_dir(dir);
+  if (!pc::copy_create(source.handle, dir, replace, &dest.handle)) {
     show_write_error(pc::dos_error());
     return kStopAll;
   }
   dest.open = true;
-  if (pc::same_file(source.handle, dest.handle)) {
-    close_file(dest);
-    refuse_copy_to_itself();
-    return kStopAll;
-  }
-  uint64_t at = 0;
-  uint32_t none = 0;
-  if (!pc::int21_seek(dest.handle, 0, 0, &at) ||
-      !pc::int21_write(dest.handle, transfer_buffer, 0, &none)) {
-    const uint16_t error = pc::dos_error();
-    close_file(dest);
-    show_write_error(error);
-    return kStopAll;
-  }
   return kCopied;
 }
 
-// The bytes of the open source into the open destination, then its stamp and
-// the close. Any failure removes the destination.
+// The bytes of the open source into the destination's handle, then its stamp,
+// and the commit that gives the copy its name. Between blocks the screen and
+// the keyboard are served; a failure leaves the destination as it was.
 FileOutcome transfer() {
+  uint64_t copied = 0;
   // Until a read brings nothing: a short read is no proof of the end, and a
   // copy cut short must never stand for the whole file.
   for (;;) {
@@ -261,15 +272,17 @@ FileOutcome transfer() {
       show_no_room();
       return kSkipped;
     }
+    copied += put;
+    show_percent(copied, source_size);
+    pc::work_poll();
   }
   if (settings.copy_new_date != 1) {
     pc::int21_set_file_time(dest.handle, source_time, source_date);
   }
   pc::copy_permissions(source.handle, dest.handle);  // as cp: a read-only source, a read-only copy
   dest.open = false;
-  if (!pc::int21_close(dest.handle)) {
+  if (!pc::copy_commit(dest.handle)) {
     const uint16_t error = pc::dos_error();
-    pc::int21_delete(dest_path);
     if (disk_full_error(error)) {
       short_write = 1;
       show_no_room();
@@ -281,15 +294,38 @@ FileOutcome transfer() {
   return kCopied;
 }
 
-// One marked file, current_name, to dest_path.
+// The file's name after the destination directory: the 8.3 name the source's
+// host name has there, or will have once copied.
+bool name_dest(bool* exists) {
+  char dir[sizeof dest_path];
+  dest_dir(dir);
+  char name[13];
+  if (!pc::copy_target(source.handle, dir, name, exists)) return false;
+  dest_path[dest_name_at] = '\0';
+  append(dest_path, sizeof dest_path, name);
+  return true;
+}
+
+// One marked file, current_name, to the file of its host name in the
+// destination directory.
 FileOutcome copy_one() {
   if (!pc::int21_open(current_name, 0, &source.handle)) {
     return report_missing_source(pc::dos_error());
   }
   source.open = true;
-  uint8_t dest_attr = 0;
-  const bool exists =
-      pc::int21_get_attr(dest_path, &dest_attr) && !(dest_attr & pc::kAttrDirectory);
+  if (!file_size(source.handle, &source_size)) source_size = 0;
+  bool exists = false;
+  if (!name_dest(&exists)) {
+    show_progress(false);
+    show_write_error(pc::dos_error());
+    close_file(source);
+    return kStopAll;
+  }
+  uint8_t attr = 0;
+  // A directory of that name is no file to overwrite; creating over it fails.
+  if (exists && pc::int21_get_attr(dest_path, &attr) && (attr & pc::kAttrDirectory)) exists = false;
+  show_progress(source_size > kShowPercentFrom);
+  pc::work_poll();
   FileOutcome outcome = exists ? check_existing_dest() : kCopied;
   if (outcome == kCopied) {
     pc::int21_get_file_time(source.handle, &source_time, &source_date);
@@ -317,7 +353,6 @@ void copy_marked_files() {
     if (esc_waiting()) break;
     dest_path[dest_name_at] = '\0';
     append(dest_path, sizeof dest_path, current_name);
-    show_progress();
     const FileOutcome outcome = copy_one();
     go_to(row, col);
     if (outcome == kStopAll) break;

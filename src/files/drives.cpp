@@ -348,6 +348,9 @@ void ChangeDirectory() {
   if (is_directory(current_name)) {
     EnterListedDirectory();
     if (!pc::int21_chdir(dir_path)) beep(kToneError);
+    // A directory too deep for a DOS path has a drive of its own.
+    current_drive = pc::int21_get_drive();
+    drive_count = pc::int21_set_drive(current_drive);
     return;
   }
   const SavedScreen saved = save_screen();
@@ -370,6 +373,8 @@ void ChangeDirectory() {
     if (n > 0 && dir_path[n - 1] == '\\') dir_path[n - 1] = '\0';
     // A lone backslash leaves an empty path, which names no directory.
     if (dir_path[0] == '\0' || !pc::int21_chdir(dir_path)) beep(kToneError);
+    current_drive = pc::int21_get_drive();
+    drive_count = pc::int21_set_drive(current_drive);
   }
   close_window();
   restore_screen(saved);

@@ -2,6 +2,7 @@
 // "Not a Valid Text File!" window.
 #include "files/file_check.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "files/directory.h"
@@ -24,6 +25,34 @@ const char* const kMonths[13] = {"",     "Jan.", "Feb.", "Mar.", "Apr.", "May ",
                                  "July", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
 
 void Blank65(uint8_t attr) { clear_area(1, 1, 1, 65, attr); }
+
+// The host name of current_name when it is not its 8.3 name ("" when it is).
+void HostNameOf(char* out, uint32_t size) {
+  const bool dots = std::strcmp(current_name, ".") == 0 || std::strcmp(current_name, "..") == 0;
+  if (dots || !pc::long_name(current_name, out, size) || std::strcmp(out, current_name) == 0) {
+    out[0] = 0;
+  }
+}
+
+// `name` in `cells` cells from (1, col): a longer one keeps its start and its
+// end, with AFh (») between them, where names of one family differ.
+void PutHostName(int col, int cells, uint8_t attr, const char* name) {
+  char shown[80];
+  const int n = int(std::strlen(name));
+  if (n <= cells) {
+    std::memcpy(shown, name, size_t(n));
+  } else {
+    const int head = (cells - 1) / 2, tail = cells - 1 - head;
+    std::memcpy(shown, name, size_t(head));
+    shown[head] = char(0xAF);
+    std::memcpy(shown + head + 1, name + n - tail, size_t(tail));
+  }
+  put_bytes(1, col, attr, shown, std::min(n, cells));
+}
+
+// Cells for the host name on the information line: where the 8.3 name stands
+// (columns 1-17), or, for a longer one, also over "FILE SIZE:" (to column 27).
+constexpr int kHostCells = 17, kLongHostCells = 27;
 
 }  // namespace
 
@@ -93,6 +122,9 @@ void DrawInfoLine() {
   } else if (attr == pc::kAttrDirectory) {
     Blank65(kAttrDirectoryLine);
     put_text(1, 2, kAttrDirectoryLine, "DIRECTORY \xBA");
+    char host[256];
+    HostNameOf(host, sizeof host);
+    if (host[0]) PutHostName(14, 36 - 14 + 1, kAttrDirectoryLine, host);  // up to the bar at 38
     RestoreScreen(s);
     return;
   } else if (pc::int21_open(current_name, 0, &handle)) {
@@ -106,6 +138,14 @@ void DrawInfoLine() {
     put_bytes(1, 29, a, cells, 8);
     put_text(1, 1, a, current_name);
     put_text(1, 19, a, "FILE SIZE:");
+    // A host name that is not its 8.3 name stands in the name's place.
+    char host[256];
+    HostNameOf(host, sizeof host);
+    if (host[0]) {
+      const bool is_long = std::strlen(host) > size_t(kHostCells);
+      clear_area(1, 1, 1, is_long ? kLongHostCells + 1 : kHostCells, a);
+      PutHostName(1, is_long ? kLongHostCells : kHostCells, a, host);
+    }
     ReadFileStamp(handle);
     DecodeStampTime();
     char when[24];

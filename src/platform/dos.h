@@ -56,6 +56,22 @@ bool int21_write(uint16_t handle, const void* buf, uint32_t count, uint32_t* don
 // the host can (then buf is not used). *put < *got means the disk is full.
 bool copy_block(uint16_t from, uint16_t to, void* buf, uint32_t count, uint32_t* got,
                 uint32_t* put);
+// A file copy that keeps the source's host name and never destroys what it
+// replaces. The destination is the file of the source's host name (the file
+// open on `source`) in directory `dir`, a DOS path.
+// copy_target: whether such a file exists there, and the 8.3 name it has there,
+// or will have once copied (NUL-ended, 13 bytes).
+bool copy_target(uint16_t source, const char* dir, char* short_name, bool* exists);
+// copy_create (after copy_target on the same directory): a handle for the
+// copy's bytes, open on a new hidden temporary file in that directory. With
+// `replace` the copy is to replace the file of that name (refused with 5 when
+// that is read-only or no regular file; a link is followed). copy_commit closes
+// the handle and only then gives the file the name, replacing a file of that
+// name only when `replace`; on any failure the temporary file is removed and
+// the name keeps what it had. int21_close on the handle, or the end of the
+// program, removes the temporary file.
+bool copy_create(uint16_t source, const char* dir, bool replace, uint16_t* handle);
+bool copy_commit(uint16_t handle);
 // 42h with 64-bit offsets: whence 0 start, 1 current, 2 end.
 bool int21_seek(uint16_t handle, uint8_t whence, int64_t offset, uint64_t* new_pos);
 // 5700h / 5701h: packed DOS time and date of an open file.
@@ -66,7 +82,9 @@ bool int21_delete(const char* path);                  // 41h; read-only gives 5
 bool int21_rename(const char* from, const char* to);  // 56h; also moves within a drive
 bool int21_mkdir(const char* path);                   // 39h
 bool int21_rmdir(const char* path);                   // 3Ah
-// 3Bh; a drive in the path changes that drive's directory.
+// 3Bh; a drive in the path changes that drive's directory. A directory whose
+// DOS path would pass 64 bytes becomes the root of a drive of its own (the
+// first free letter from D:, as SUBST makes one), which becomes the current drive.
 bool int21_chdir(const char* path);
 bool int21_get_attr(const char* path, uint8_t* attr);  // 4300h
 bool int21_set_attr(const char* path, uint8_t attr);   // 4301h
@@ -77,8 +95,16 @@ uint8_t int21_set_drive(uint8_t drive);  // 0Eh: returns the number of drive let
 bool drive_exists(uint8_t drive);
 // 47h: drive 0 = default, 1 = A:; the path without drive and leading '\', NUL-ended, 64 bytes.
 bool int21_get_cwd(uint8_t drive, char* buf64);
-// 36h: free bytes of the drive (0 = default, 1 = A:), capped at FFFFFFFFh.
+// 36h: free bytes of the drive (0 = default, 1 = A:), capped at FFFFFFFFh: those
+// of the host file system that holds the drive's current directory.
 bool int21_free_space(uint8_t drive, uint32_t* free_bytes);
+// 7303h: free bytes of the file system that holds the directory a path names
+// (or, for a file or a new name, the directory it lies in), capped as above.
+bool free_space_at(const char* path, uint32_t* free_bytes);
+// 7160h (long name): the host name of the entry a path names, in code page 437
+// ('?' for what the code page lacks), NUL-ended within out_size; empty for a
+// drive's root.
+bool long_name(const char* path, char* out, uint32_t out_size);
 
 // The disk transfer area of find first / find next (4Eh / 4Fh).
 struct FindData {

@@ -3,6 +3,8 @@
 // close and time stamps on it. Sizes and offsets are 64-bit inside.
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -40,6 +42,15 @@ struct Handle {
   uint32_t ahead_len = 0, ahead_at = 0;  // bytes held, and the next one to hand out
   uint32_t ahead_left() const { return ahead_len - ahead_at; }
   void drop_ahead() { ahead_len = ahead_at = 0; }
+  std::string host;  // kFile: the host path it was opened by
+  mode_t mode = 0;   // kFile: its permission bits when it was opened
+  // A copy's destination (copy_create): the bytes go to `temp` in the directory
+  // open on dir_fd; copy_commit renames it to `name` in the one open on
+  // target_fd. Closed without a commit, the temporary file is removed.
+  bool copy = false, replace = false;
+  int dir_fd = -1, target_fd = -1;
+  std::shared_ptr<int> dir_ref;  // holds dir_fd open while it is the copies' directory's
+  std::string temp, name, target_host;
 };
 
 constexpr uint32_t kReadAhead = 64 * 1024;  // bytes
@@ -94,14 +105,24 @@ bool open_host(const std::string& host, int flags, mode_t mode, uint16_t* handle
     ::close(fd);
     return fail(kDosAccessDenied);
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK means nothing for a regular file; it stays.
   table()[h].kind = Handle::Kind::kFile;
   table()[h].fd = fd;
   table()[h].read_ahead = (flags & O_ACCMODE) == O_RDONLY;
   table()[h].stamp_now = false;
   table()[h].drop_ahead();
+  table()[h].host = host;
+  table()[h].mode = st.st_mode;
   *handle = h;
   return true;
+}
+
+void close_copy_dirs(Handle* e) {
+  if (e->target_fd >= 0 && e->target_fd != e->dir_fd) ::close(e->target_fd);
+  if (e->dir_fd >= 0 && !e->dir_ref) ::close(e->dir_fd);
+  e->dir_ref.reset();
+  e->dir_fd = e->target_fd = -1;
+  e->copy = false;
 }
 
 // Plain reads of the host file until count bytes or its end.
@@ -126,6 +147,11 @@ bool close_entry(Handle* e, bool keep_slot) {
     // Write-back that finds the disk full fails only here (NFS, quotas).
     if (!ok) last_error = errno == ENOSPC || errno == EDQUOT ? kDosDiskFull : kDosAccessDenied;
     e->fd = -1;
+    if (e->copy) {  // a copy closed without its commit: it never takes the name
+      unlinkat(e->dir_fd, e->temp.c_str(), 0);
+      close_copy_dirs(e);
+    }
+    e->host.clear();
   } else if (e->kind == Handle::Kind::kPrinter && e->job) {
     ok = e->job->close();
     if (!ok) last_error = kDosAccessDenied;
@@ -390,8 +416,15 @@ bool int21_set_file_time(uint16_t handle, uint16_t time, uint16_t date) {
   tm.tm_min = (time >> 5) & 0x3F;
   tm.tm_sec = (time & 0x1F) * 2;
   tm.tm_isdst = -1;
-  time_t t = mktime(&tm);
+  // A copy of many files stamps them alike: the last stamp's host time is kept,
+  // as mktime reads the time zone file each time.
+  static uint32_t last_stamp = 0;
+  static time_t last_t = -1;
+  const uint32_t stamp = uint32_t(date) << 16 | time;
+  time_t t = stamp == last_stamp && last_t != -1 ? last_t : mktime(&tm);
   if (t == static_cast<time_t>(-1)) return fail(kDosInvalidFunction);
+  last_stamp = stamp;
+  last_t = t;
   timespec times[2] = {{0, UTIME_OMIT}, {t, 0}};  // the access time stays
   if (futimens(e->fd, times) != 0) return fail_errno(errno);
   return true;
@@ -420,10 +453,199 @@ bool copy_permissions(uint16_t from, uint16_t to) {
   if (ef == nullptr || et == nullptr) return fail(kDosInvalidHandle);
   if (ef->kind != Handle::Kind::kFile || et->kind != Handle::Kind::kFile)
     return fail(kDosInvalidHandle);
-  struct stat st;
-  if (fstat(ef->fd, &st) != 0) return fail_errno(errno);
-  if (fchmod(et->fd, st.st_mode & 07777 & ~(S_ISUID | S_ISGID)) != 0) return fail_errno(errno);
+  const mode_t want = ef->mode & 07777 & ~(S_ISUID | S_ISGID);
+  if (et->copy && et->mode == want) return true;  // created with these bits
+  if (fchmod(et->fd, want) != 0) return fail_errno(errno);
+  et->mode = want;
   return true;
+}
+
+namespace {
+
+// The destination directory of the copies, resolved once for a run of copies
+// into it: the DOS path, the host directory and a descriptor of it.
+struct CopyDir {
+  std::string dos;
+  uint8_t drive = 0;
+  std::string host;
+  std::shared_ptr<int> fd;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+CopyDir copy_dir;
+
+// `checked`: the caller has just made sure of the directory (copy_target
+// before copy_create), so the cached one is taken as it is.
+bool open_copy_dir(const char* dir, bool checked = false) {
+  if (copy_dir.fd && copy_dir.dos == dir && copy_dir.drive == current_drive) {
+    if (checked) return true;
+    // Still the directory it was (not removed or replaced meanwhile).
+    struct stat st;
+    if (stat(copy_dir.host.c_str(), &st) == 0 && st.st_dev == copy_dir.dev &&
+        st.st_ino == copy_dir.ino) {
+      return true;
+    }
+  }
+  copy_dir = CopyDir{};
+  Resolved r;
+  if (!resolve(dir, Want::kExisting, &r)) {
+    if (last_error == kDosFileNotFound) last_error = kDosPathNotFound;
+    return false;
+  }
+  int fd = ::open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail_errno(errno == ENOTDIR ? ENOENT : errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    ::close(fd);
+    return fail_errno(errno);
+  }
+  auto held = std::shared_ptr<int>(new int(fd), [](int* p) {
+    ::close(*p);
+    delete p;
+  });
+  copy_dir = CopyDir{dir, current_drive, r.host, std::move(held), st.st_dev, st.st_ino};
+  return true;
+}
+
+// The host name a copy of the file open on `source` keeps.
+bool source_name(uint16_t source, std::string* name) {
+  Handle* e = get(source);
+  if (e == nullptr || e->kind != Handle::Kind::kFile || e->host.empty()) {
+    return fail(kDosInvalidHandle);
+  }
+  const size_t slash = e->host.rfind('/');
+  *name = e->host.substr(slash == std::string::npos ? 0 : slash + 1);
+  return !name->empty() || fail(kDosInvalidHandle);
+}
+
+}  // namespace
+
+bool copy_target(uint16_t source, const char* dir, char* short_name, bool* exists) {
+  std::string name;
+  if (!source_name(source, &name) || !open_copy_dir(dir)) return false;
+  std::string alias;
+  int error = 0;
+  if (!bind_short_name(copy_dir.host, name, &alias, exists, &error)) return fail_errno(error);
+  std::memcpy(short_name, alias.c_str(), std::min<size_t>(alias.size(), 12) + 1);
+  short_name[12] = '\0';
+  return true;
+}
+
+bool copy_create(uint16_t source, const char* dir, bool replace, uint16_t* handle) {
+  std::string name;
+  if (!source_name(source, &name) || !open_copy_dir(dir, true)) return false;
+  uint16_t h;
+  if (!allocate(&h)) return false;
+  Handle& e = table()[h];
+  e.dir_ref = copy_dir.fd;
+  e.dir_fd = e.target_fd = *copy_dir.fd;
+  e.name = name;
+  e.target_host = copy_dir.host;
+  e.replace = replace;
+  struct stat st;
+  if (replace && fstatat(e.dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(st.st_mode)) {
+    // A link to a file is followed, as a write through it would go: the copy
+    // replaces the file it points to, and its temporary file goes beside it.
+    char real[PATH_MAX];
+    const std::string link = copy_dir.host + (copy_dir.host == "/" ? "" : "/") + name;
+    if (realpath(link.c_str(), real) != nullptr) {
+      std::string r(real);
+      const size_t slash = r.rfind('/');
+      e.target_host = slash == 0 ? "/" : r.substr(0, slash);
+      e.name = r.substr(slash + 1);
+      const int fd = ::open(e.target_host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) {
+        const int err = errno;
+        close_copy_dirs(&e);
+        return fail_errno(err);
+      }
+      e.dir_ref.reset();
+      e.dir_fd = e.target_fd = fd;
+    }
+  }
+  if (replace && fstatat(e.target_fd, e.name.c_str(), &st, 0) == 0) {
+    const std::string target = e.target_host + (e.target_host == "/" ? "" : "/") + e.name;
+    if (!S_ISREG(st.st_mode) || read_only(target, st)) {
+      close_copy_dirs(&e);
+      return fail(kDosAccessDenied);
+    }
+  }
+  // A hidden name of its own, which no listing shows and no user mistakes for
+  // the file: ".quil-" and six random characters.
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static uint64_t seed = static_cast<uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^
+                         static_cast<uint64_t>(::time(nullptr));
+  // The source's permission bits from the start, where the umask lets them
+  // through (copy_permissions then has nothing to do).
+  const Handle* src = get(source);
+  const mode_t bits = src->mode & 0777;
+  static const mode_t mask = [] {
+    const mode_t m = umask(0);
+    umask(m);
+    return m;
+  }();
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    std::string temp = ".quil-";
+    for (int i = 0; i < 6; ++i) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      temp += kChars[(seed >> 33) % 36];
+    }
+    fd = openat(e.dir_fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, bits);
+    if (fd >= 0) e.temp = std::move(temp);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int err = errno;
+    close_copy_dirs(&e);
+    return fail_errno(err);
+  }
+  e.kind = Handle::Kind::kFile;
+  e.fd = fd;
+  e.mode = bits & ~mask;
+  e.read_ahead = false;
+  e.drop_ahead();
+  e.host = e.target_host + (e.target_host == "/" ? "" : "/") + e.temp;
+  e.copy = true;
+  *handle = h;
+  return true;
+}
+
+bool copy_commit(uint16_t handle) {
+  Handle* e = get(handle);
+  if (e == nullptr || !e->copy) return fail(kDosInvalidHandle);
+  const int dir_fd = e->dir_fd, target_fd = e->target_fd;
+  std::shared_ptr<int> dir_ref = std::move(e->dir_ref);
+  const bool replace = e->replace;
+  e->dir_fd = e->target_fd = -1;  // the close below must leave them open
+  e->copy = false;
+  const std::string temp = e->temp, name = e->name, target_host = e->target_host;
+  const bool closed = close_entry(e, false);
+  auto finish = [&](bool ok) {
+    if (!ok) unlinkat(dir_fd, temp.c_str(), 0);
+    if (target_fd != dir_fd) ::close(target_fd);
+    if (!dir_ref) ::close(dir_fd);
+    invalidate_listing(target_host);
+    return ok;
+  };
+  if (!closed) return finish(false);
+  int r;
+  if (replace) {
+    r = renameat(dir_fd, temp.c_str(), target_fd, name.c_str());
+  } else {
+    // A file that took the name meanwhile is never replaced unasked.
+    r = renameat2(dir_fd, temp.c_str(), target_fd, name.c_str(), RENAME_NOREPLACE);
+    if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      r = linkat(dir_fd, temp.c_str(), target_fd, name.c_str(), 0);
+      if (r == 0) unlinkat(dir_fd, temp.c_str(), 0);
+    }
+  }
+  if (r != 0) {
+    fail_errno(errno);
+    return finish(false);
+  }
+  return finish(true);
 }
 
 void dos_close_all() {

@@ -20,6 +20,7 @@ struct Drive {
   bool mapped = false;
   std::string root;              // host directory, absolute, no trailing '/' (but "/")
   std::vector<std::string> cwd;  // host names from the root down
+  bool deep = false;             // made for a directory too deep for DOS's paths
 };
 
 extern Drive drives[kDriveLetters];

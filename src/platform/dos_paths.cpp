@@ -132,6 +132,21 @@ Drive* drive_of(uint8_t dos_drive_plus_one) {
   return &drives[d];
 }
 
+// The drive whose root is `host`, a directory too deep for DOS's paths: the
+// one made for it before, or the first free letter from D:, as SUBST makes
+// one. -1 when every letter is taken.
+int deep_drive_for(const std::string& host) {
+  for (int d = 3; d < kDriveLetters; ++d) {
+    if (drives[d].mapped && drives[d].deep && drives[d].root == host) return d;
+  }
+  for (int d = 3; d < kDriveLetters; ++d) {
+    if (drives[d].mapped) continue;
+    drives[d] = Drive{true, host, {}, true};
+    return d;
+  }
+  return -1;
+}
+
 }  // namespace
 
 void revalidate_cwd(Drive* drive) {
@@ -266,9 +281,15 @@ void dos_configure(const std::string& drive_c_root,
     i = j + 1;
   }
   revalidate_cwd(&drive);
-  // DOS keeps a current directory within 64 bytes; deeper starts stay at the
-  // deepest directory that fits.
+  if (dos_form(drive, drive.cwd).size() <= kMaxCwd) return;
+  // DOS keeps a current directory within 64 bytes. A deeper start directory
+  // becomes the root of a drive of its own, the first free letter from D:, as
+  // SUBST makes one; the drive that holds it stays at the deepest directory
+  // that fits.
+  const std::string deep = host_join(drive, drive.cwd);
   while (!drive.cwd.empty() && dos_form(drive, drive.cwd).size() > kMaxCwd) drive.cwd.pop_back();
+  const int d = deep_drive_for(deep);
+  if (d >= 0) current_drive = static_cast<uint8_t>(d);
 }
 
 std::vector<std::pair<char, std::string>> parse_drive_setting(const char* value) {
@@ -318,20 +339,71 @@ bool int21_chdir(const char* path) {
     return false;
   }
   Drive& drive = drives[r.drive];
-  if (!is_dir(r.host) || dos_form(drive, r.comps).size() > kMaxCwd) return fail(kDosPathNotFound);
+  if (!is_dir(r.host)) return fail(kDosPathNotFound);
   int error = 0;
   if (!dir_listing(r.host, &error)) return fail_errno(error);  // one that cannot be read
+  if (dos_form(drive, r.comps).size() > kMaxCwd) {
+    // Too deep for a DOS path: the directory becomes the root of a drive of its
+    // own, and that drive the current one.
+    const int d = deep_drive_for(r.host);
+    if (d < 0) return fail(kDosPathNotFound);
+    drives[d].cwd.clear();
+    current_drive = static_cast<uint8_t>(d);
+    return true;
+  }
   drive.cwd = std::move(r.comps);
   return true;
 }
 
+namespace {
+
+bool free_space_of(const std::string& host_dir, uint32_t* free_bytes) {
+  struct statvfs vfs;
+  if (statvfs(host_dir.c_str(), &vfs) != 0) return fail(kDosDriveNotReady);
+  uint64_t bytes = uint64_t{vfs.f_bavail} * vfs.f_frsize;
+  *free_bytes = static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
+  return true;
+}
+
+}  // namespace
+
 bool int21_free_space(uint8_t drive, uint32_t* free_bytes) {
   Drive* d = drive_of(drive);
   if (d == nullptr) return fail(kDosInvalidDrive);
-  struct statvfs vfs;
-  if (statvfs(d->root.c_str(), &vfs) != 0) return fail(kDosDriveNotReady);
-  uint64_t bytes = uint64_t{vfs.f_bavail} * vfs.f_frsize;
-  *free_bytes = static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
+  // The drive's current directory decides: on Linux a file system plays the
+  // part of a drive, and one drive's tree may span several.
+  if (!is_dir(d->root)) return fail(kDosDriveNotReady);
+  revalidate_cwd(d);
+  return free_space_of(host_join(*d, d->cwd), free_bytes);
+}
+
+bool free_space_at(const char* path, uint32_t* free_bytes) {
+  Resolved r;
+  if (!resolve(path, Want::kMaybeNew, &r)) return false;
+  return free_space_of(r.exists && is_dir(r.host) ? r.host : r.parent_host, free_bytes);
+}
+
+bool long_name(const char* path, char* out, uint32_t out_size) {
+  Resolved r;
+  if (!resolve(path, Want::kExisting, &r)) return false;
+  if (out_size == 0) return fail(kDosInvalidFunction);
+  std::string shown;
+  if (!r.comps.empty()) {
+    // In code page 437; what the code page lacks (or bytes that are no UTF-8)
+    // shows as '?'.
+    const std::string& name = r.comps.back();
+    for (size_t i = 0; i < name.size();) {
+      char32_t c;
+      size_t len = utf8_decode(name.data() + i, name.size() - i, &c);
+      uint8_t b = '?';
+      if (len == 0 || !unicode_to_cp437(c, &b) || b < 0x20) b = '?';
+      shown.push_back(static_cast<char>(b));
+      i += len == 0 ? 1 : len;
+    }
+  }
+  size_t n = std::min<size_t>(shown.size(), out_size - 1);
+  std::memcpy(out, shown.data(), n);
+  out[n] = '\0';
   return true;
 }
 

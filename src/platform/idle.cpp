@@ -7,4 +7,6 @@ namespace pc {
 
 void int28_idle() { frontend::hooks().idle(); }
 
+void work_poll() { frontend::hooks().poll(); }
+
 }  // namespace pc

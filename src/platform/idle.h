@@ -8,4 +8,9 @@ namespace pc {
 
 void int28_idle();
 
+// Long work between two of its pieces (a block of a file copy): the front end
+// may present the screen, when it has not for a while, and takes the input
+// that is waiting into the keyboard buffer and the mouse. Never waits.
+void work_poll();
+
 }  // namespace pc

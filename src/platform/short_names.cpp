@@ -136,45 +136,122 @@ std::string upper_cp437(std::string_view s) {
 
 }  // namespace
 
-std::shared_ptr<const DirListing> build_listing(std::vector<std::string> names) {
-  names.erase(
-      std::remove_if(names.begin(), names.end(),
-                     [](const std::string& n) { return n == "." || n == ".." || n.empty(); }),
-      names.end());
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
+namespace {
 
+using AbsentMap = std::unordered_map<std::string, std::string>;
+
+// What a run remembers of one directory: its latest listing, and the 8.3 names
+// given to host names it does not hold now. Kept for the whole run, so that an
+// 8.3 name never moves to another file.
+struct DirMemory {
+  std::shared_ptr<const DirListing> last;
+  std::shared_ptr<AbsentMap> absent = std::make_shared<AbsentMap>();  // 8.3 name -> host name
+  std::unordered_map<std::string, std::string> absent_short;          // host name -> 8.3 name
+  // The next N to try per BASE.EXT: numbers only grow, so a run of similar
+  // names costs one try each.
+  std::unordered_map<std::string, uint32_t> next_number;
+};
+
+std::unordered_map<std::string, DirMemory>& memories() {
+  static std::unordered_map<std::string, DirMemory> dirs;
+  return dirs;
+}
+
+void drop_dot_entries(std::vector<std::string>* names) {
+  names->erase(
+      std::remove_if(names->begin(), names->end(),
+                     [](const std::string& n) { return n == "." || n == ".." || n.empty(); }),
+      names->end());
+  std::sort(names->begin(), names->end());
+  names->erase(std::unique(names->begin(), names->end()), names->end());
+}
+
+// The 8.3 name a new host name gets: its own when it fits and no other file has
+// had it, else the first BASE~N.EXT not taken. `next_number` carries N on per
+// BASE.EXT, so a run of similar names costs one try each.
+std::string new_short_name(const std::string& host,
+                           const std::unordered_map<std::string, uint32_t>& taken,
+                           const AbsentMap& absent,
+                           std::unordered_map<std::string, uint32_t>* next_number) {
+  auto is_taken = [&](const std::string& s) {
+    return taken.count(s) != 0 || (!absent.empty() && absent.count(s) != 0);
+  };
+  std::string fit;
+  if (fits_8_3(host, &fit) && !is_taken(fit)) return fit;
+  std::string base, ext;
+  alias_stem(host, &base, &ext);
+  uint32_t& n = next_number->try_emplace(base + "." + ext, 1).first->second;
+  std::string alias;
+  do {
+    alias = make_alias(base, ext, n++);
+  } while (is_taken(alias));
+  return alias;
+}
+
+// The listing of `names` in a directory the run remembers as `m`: names it has
+// seen keep their 8.3 names; names gone since keep theirs reserved.
+std::shared_ptr<const DirListing> build_in(DirMemory& m, std::vector<std::string> names) {
+  drop_dot_entries(&names);
   auto listing = std::make_shared<DirListing>();
+  listing->absent = m.absent;
   std::vector<NameEntry>& entries = listing->entries;
   entries.resize(names.size());
-  // The 8.3 names given so far, which no later entry may take.
   auto& taken = listing->by_short;
   taken.reserve(names.size());
-  std::vector<uint32_t> need_alias;
+  AbsentMap& absent = *m.absent;
 
-  // Names that fit keep them; of several that fit the same way (README.TXT and
-  // readme.txt), the first in sorted order does.
+  // Names seen before keep their 8.3 names: a walk along the last listing, both
+  // sorted by host name; the names that have gone since are set aside.
+  std::vector<uint32_t> fresh;
+  const std::vector<NameEntry>* before = m.last ? &m.last->entries : nullptr;
+  size_t b = 0;
   for (uint32_t i = 0; i < names.size(); ++i) {
     entries[i].host = std::move(names[i]);
+    const std::string& host = entries[i].host;
+    if (before) {
+      for (; b < before->size() && (*before)[b].host < host; ++b) {
+        absent.emplace((*before)[b].short_name, (*before)[b].host);
+        m.absent_short.emplace((*before)[b].host, (*before)[b].short_name);
+      }
+      if (b < before->size() && (*before)[b].host == host) {
+        entries[i].short_name = (*before)[b++].short_name;
+        taken.emplace(entries[i].short_name, i);
+        continue;
+      }
+    }
+    if (!m.absent_short.empty()) {
+      auto it = m.absent_short.find(host);
+      if (it != m.absent_short.end()) {
+        entries[i].short_name = std::move(it->second);
+        absent.erase(entries[i].short_name);
+        m.absent_short.erase(it);
+        taken.emplace(entries[i].short_name, i);
+        continue;
+      }
+    }
+    fresh.push_back(i);
+  }
+  for (; before && b < before->size(); ++b) {
+    absent.emplace((*before)[b].short_name, (*before)[b].host);
+    m.absent_short.emplace((*before)[b].host, (*before)[b].short_name);
+  }
+
+  // New names: those that fit keep them (of several that fit the same way, as
+  // README.TXT and readme.txt, the first in sorted order), then the others get
+  // BASE~N.EXT, N counting from 1 per BASE.EXT in sorted order.
+  std::vector<uint32_t> need_alias;
+  for (uint32_t i : fresh) {
     std::string fit;
-    if (fits_8_3(entries[i].host, &fit) && taken.emplace(fit, i).second) {
+    if (fits_8_3(entries[i].host, &fit) && (absent.empty() || absent.count(fit) == 0) &&
+        taken.emplace(fit, i).second) {
       entries[i].short_name = std::move(fit);
     } else {
       need_alias.push_back(i);
     }
   }
-  // The others get BASE~N.EXT, N counting from 1 per BASE.EXT in sorted order and
-  // skipping names already taken.
-  std::unordered_map<std::string, uint32_t> next_number;
   for (uint32_t i : need_alias) {
-    std::string base, ext;
-    alias_stem(entries[i].host, &base, &ext);
-    uint32_t& n = next_number.try_emplace(base + "." + ext, 1).first->second;
-    std::string alias;
-    do {
-      alias = make_alias(base, ext, n++);
-    } while (!taken.emplace(alias, i).second);
-    entries[i].short_name = std::move(alias);
+    entries[i].short_name = new_short_name(entries[i].host, taken, absent, &m.next_number);
+    taken.emplace(entries[i].short_name, i);
   }
 
   listing->by_upper.reserve(entries.size());
@@ -182,6 +259,16 @@ std::shared_ptr<const DirListing> build_listing(std::vector<std::string> names) 
   for (uint32_t i = 0; i < entries.size(); ++i) {
     if (host_to_cp437(entries[i].host, &cp)) listing->by_upper.emplace(upper_cp437(cp), i);
   }
+  m.last = listing;
+  return listing;
+}
+
+}  // namespace
+
+std::shared_ptr<const DirListing> build_listing(std::vector<std::string> names) {
+  DirMemory m;
+  auto listing = build_in(m, std::move(names));
+  m.last.reset();
   return listing;
 }
 
@@ -192,11 +279,22 @@ int DirListing::find_host(std::string_view host) const {
   return static_cast<int>(it - entries.begin());
 }
 
-int DirListing::lookup(std::string_view typed) const {
+int DirListing::lookup(std::string_view typed, std::string* absent_host) const {
+  auto gone = [&](const std::string& s) {
+    if (!absent) return false;
+    auto it = absent->find(s);
+    if (it == absent->end()) return false;
+    if (absent_host) *absent_host = it->second;
+    return true;
+  };
+  std::string name(typed);
+  if (auto it = by_short.find(name); it != by_short.end()) return static_cast<int>(it->second);
+  if (gone(name)) return -1;
   int exact = find_host(cp437_to_utf8(typed, false));
   if (exact >= 0) return exact;
   std::string up = upper_cp437(typed);
   if (auto it = by_short.find(up); it != by_short.end()) return static_cast<int>(it->second);
+  if (gone(up)) return -1;
   if (auto it = by_upper.find(up); it != by_upper.end()) return static_cast<int>(it->second);
   return -1;
 }
@@ -283,7 +381,7 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
   int64_t read_at = now_ns();
   std::vector<std::string> names;
   if (!read_names(host_dir, &names, error)) return nullptr;
-  auto listing = build_listing(std::move(names));
+  auto listing = build_in(memories()[host_dir], std::move(names));
 
   if (it != dirs.end()) dirs.erase(it);
   size_t names_held = listing->entries.size();
@@ -308,6 +406,11 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
 
 void invalidate_listing(const std::string& host_dir) { cache().erase(host_dir); }
 
+void forget_listings() {
+  cache().clear();
+  memories().clear();
+}
+
 std::string short_name_in(const std::string& host_dir, const std::string& host_name) {
   int error = 0;
   if (auto listing = dir_listing(host_dir, &error)) {
@@ -319,6 +422,46 @@ std::string short_name_in(const std::string& host_dir, const std::string& host_n
   std::string base, ext;
   alias_stem(host_name, &base, &ext);
   return make_alias(base, ext, 1);
+}
+
+}  // namespace pc::dosfs
+
+namespace pc::dosfs {
+
+bool bind_short_name(const std::string& host_dir, const std::string& host_name,
+                     std::string* short_name, bool* exists, int* error) {
+  const std::string path = host_dir + (host_dir == "/" ? "" : "/") + host_name;
+  struct stat st;
+  *exists = lstat(path.c_str(), &st) == 0;
+  auto known = memories().find(host_dir);
+  if (*exists || known == memories().end() || !known->second.last) {
+    // A name the directory holds, or a directory not listed yet in this run: as
+    // the listing has it now.
+    auto listing = dir_listing(host_dir, error);
+    if (!listing) return false;
+    const int i = listing->find_host(host_name);
+    if (i >= 0) {
+      *short_name = listing->entries[i].short_name;
+      return true;
+    }
+    *exists = false;
+    known = memories().find(host_dir);
+  }
+  DirMemory& m = known->second;
+  auto it = m.absent_short.find(host_name);
+  if (it != m.absent_short.end()) {
+    *short_name = it->second;
+    return true;
+  }
+  const int i = m.last->find_host(host_name);
+  if (i >= 0) {  // listed, gone since: its own name stays reserved for it
+    *short_name = m.last->entries[i].short_name;
+    return true;
+  }
+  *short_name = new_short_name(host_name, m.last->by_short, *m.absent, &m.next_number);
+  m.absent->emplace(*short_name, host_name);
+  m.absent_short.emplace(host_name, *short_name);
+  return true;
 }
 
 }  // namespace pc::dosfs

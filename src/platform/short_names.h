@@ -34,26 +34,43 @@ struct DirListing {
   std::vector<NameEntry> entries;
   std::unordered_map<std::string, uint32_t> by_short;  // 8.3 name -> entry
   std::unordered_map<std::string, uint32_t> by_upper;  // upper-cased cp437 host name -> entry
+  // 8.3 names given in this run to host names the directory does not hold now
+  // (files gone since, names bound for a copy): 8.3 name -> host name.
+  std::shared_ptr<const std::unordered_map<std::string, std::string>> absent;
 
-  // The entry a name typed in code page 437 stands for: the host name itself,
-  // then the 8.3 name, then the host name without regard to case. -1: none.
-  int lookup(std::string_view typed) const;
+  // The entry a name typed in code page 437 stands for: the 8.3 name exactly as
+  // given, then the host name itself, then the 8.3 name and the host name without
+  // regard to case. An 8.3 name whose file is gone finds nothing: -1, and
+  // *absent_host (when given) gets the host name it was given to.
+  int lookup(std::string_view typed, std::string* absent_host = nullptr) const;
   // The entry with exactly this host name; -1: none.
   int find_host(std::string_view host) const;
 };
 
-// Builds the listing of a set of host names (any order; "." and ".." are left out).
+// Builds the listing of a set of host names (any order; "." and ".." are left
+// out), as the first listing of a directory in a run.
 std::shared_ptr<const DirListing> build_listing(std::vector<std::string> names);
 
 // The listing of a host directory, read again when the directory has changed
 // since (its inode, modification or change time differ, or it changed too
 // recently to tell). Null with *error set to the errno when it cannot be read.
+// Within a run an 8.3 name, once given to a host name of a directory, stays
+// with it while it exists and is never given to another.
 std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* error);
 // Forgets the cached listing of a directory this layer has just changed.
 void invalidate_listing(const std::string& host_dir);
+// Forgets every listing and every 8.3 name given (a new run).
+void forget_listings();
 
 // The 8.3 name of one entry of a directory, also when the directory cannot be
 // listed (then the name's own 8.3 form, or its alias with ~1).
 std::string short_name_in(const std::string& host_dir, const std::string& host_name);
+
+// The 8.3 name a host name has in a directory, or, when the directory does not
+// hold it, the one it will have once created there (kept for it from now on).
+// *exists tells whether the directory holds the name. False when the directory
+// cannot be listed (*error set).
+bool bind_short_name(const std::string& host_dir, const std::string& host_name,
+                     std::string* short_name, bool* exists, int* error);
 
 }  // namespace pc::dosfs

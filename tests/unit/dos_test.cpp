@@ -176,14 +176,28 @@ TEST_F(Dos, DriveCountAndStartDirectory) {
   EXPECT_EQ(pc::int21_get_drive(), 2);
   EXPECT_EQ(cwd(), "");
 
-  // Deeper than DOS can hold: the deepest directory that fits.
+  // Deeper than DOS can hold: the start directory is the root of the first free
+  // drive from D:, and C: stays at the deepest directory that fits. Entering a
+  // directory too deep goes to its drive, made once.
   fs::path deep = c_;
   for (int i = 0; i < 10; ++i) deep /= "level" + std::to_string(i);
-  fs::create_directories(deep);
-  pc::dos_configure(c_, {}, deep);
-  EXPECT_EQ(cwd(), "LEVEL0\\LEVEL1\\LEVEL2\\LEVEL3\\LEVEL4\\LEVEL5\\LEVEL6\\LEVEL7\\LEVEL8");
-  EXPECT_FALSE(pc::int21_chdir("LEVEL9"));
-  EXPECT_EQ(pc::dos_error(), pc::kDosPathNotFound);
+  fs::create_directories(deep / "inner");
+  for (auto [extra, letter] : {std::pair<char, int>{'Z', 3}, {'D', 4}}) {
+    pc::dos_configure(c_, {{extra, d_}}, deep);
+    EXPECT_EQ(pc::int21_get_drive(), letter);
+    EXPECT_EQ(cwd(), "");
+    EXPECT_TRUE(pc::int21_chdir("INNER"));
+    EXPECT_EQ(cwd(), "INNER");
+    char c_cwd[64];
+    ASSERT_TRUE(pc::int21_get_cwd(3, c_cwd));
+    EXPECT_STREQ(c_cwd, "LEVEL0\\LEVEL1\\LEVEL2\\LEVEL3\\LEVEL4\\LEVEL5\\LEVEL6\\LEVEL7\\LEVEL8");
+    EXPECT_TRUE(pc::int21_chdir("C:LEVEL9"));
+    EXPECT_EQ(pc::int21_get_drive(), letter);
+    EXPECT_EQ(cwd(), "");
+    EXPECT_TRUE(pc::int21_chdir("C:LEVEL9\\INNER"));
+    EXPECT_EQ(pc::int21_get_drive(), letter + 1);
+    EXPECT_EQ(cwd(), "");
+  }
 }
 
 TEST_F(Dos, VanishedCurrentDirectoryFallsBackToItsParent) {
@@ -562,6 +576,70 @@ TEST_F(Dos, RenameAcrossHostFileSystems) {
   EXPECT_FALSE(pc::int21_rename("README.TXT", "SHM\\README.TXT"));
   EXPECT_EQ(pc::dos_error(), pc::kDosNotSameDevice);
   fs::remove_all(tmpl);
+}
+
+// A copy of "Long Name.text" into C:\dest keeps that host name and changes the
+// destination only at its commit; whatever else ends the copy leaves what was
+// there, and no temporary file.
+TEST_F(Dos, CopyTakesTheNameOnlyWhenCommitted) {
+  struct Case {
+    const char* before;  // dest/"Long Name.text" before, "" for none
+    bool commit;
+    const char* meanwhile;  // written to that name between create and commit, or ""
+    const char* after;      // its content afterwards, "" for none
+    bool committed;
+  };
+  const Case cases[] = {
+      {"", true, "", "long", true},        {"", false, "", "", false},
+      {"old", true, "", "long", true},     {"old", false, "", "old", false},
+      {"", true, "other", "other", false},
+  };
+  const fs::path dest = c_ / "dest", target = dest / "Long Name.text";
+  for (const Case& c : cases) {
+    fs::remove_all(dest);
+    fs::create_directory(dest);
+    if (*c.before) write_file(target, c.before);
+    uint16_t src, copy;
+    ASSERT_TRUE(pc::int21_open("Long Name.text", 0, &src));
+    char short_name[13];
+    bool exists = false;
+    ASSERT_TRUE(pc::copy_target(src, "\\dest\\", short_name, &exists));
+    EXPECT_STREQ(short_name, "LONG_N~1.TEX");
+    EXPECT_EQ(exists, *c.before != 0);
+    ASSERT_TRUE(pc::copy_create(src, "\\dest\\", exists, &copy));
+    uint32_t got = 0, put = 0;
+    char buf[64];
+    ASSERT_TRUE(pc::copy_block(src, copy, buf, sizeof buf, &got, &put));
+    EXPECT_EQ(put, 4u);
+    if (*c.meanwhile) write_file(target, c.meanwhile);
+    if (c.commit) {
+      EXPECT_EQ(pc::copy_commit(copy), c.committed) << c.before << c.meanwhile;
+    } else {
+      EXPECT_TRUE(pc::int21_close(copy));
+    }
+    pc::int21_close(src);
+    EXPECT_EQ(fs::exists(target) ? read_file(target) : "", c.after) << c.before << c.commit;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dest), {}), *c.after ? 1 : 0);
+  }
+  // A read-only file is not replaced; a link is followed to the file it names.
+  fs::remove_all(dest);
+  fs::create_directory(dest);
+  write_file(c_ / "linked.txt", "before");
+  fs::create_symlink(c_ / "linked.txt", target);
+  uint16_t src, copy;
+  ASSERT_TRUE(pc::int21_open("Long Name.text", 0, &src));
+  ASSERT_TRUE(pc::copy_create(src, "\\dest", true, &copy));
+  uint32_t got = 0, put = 0;
+  char buf[64];
+  ASSERT_TRUE(pc::copy_block(src, copy, buf, sizeof buf, &got, &put));
+  ASSERT_TRUE(pc::copy_commit(copy));
+  EXPECT_TRUE(fs::is_symlink(target));
+  EXPECT_EQ(read_file(c_ / "linked.txt"), "long");
+  pc::int21_close(src);
+  ASSERT_TRUE(pc::int21_open("ro.txt", 0, &src));
+  EXPECT_FALSE(pc::copy_create(src, "\\", true, &copy));  // onto itself, read-only
+  EXPECT_EQ(pc::dos_error(), pc::kDosAccessDenied);
+  pc::int21_close(src);
 }
 
 TEST_F(Dos, FreeSpaceOfMappedDrivesOnly) {

@@ -3,8 +3,12 @@
 #include "platform/short_names.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,6 +113,77 @@ TEST(ShortNames, LookupByHostNameAliasOrAnyCase) {
     int i = l->lookup(r.typed);
     EXPECT_EQ(i < 0 ? "" : l->entries[i].host, r.host) << r.typed;
   }
+}
+
+// A directory changing under the run: every step adds and removes host names,
+// then the 8.3 name of each name present is checked. A name keeps its 8.3 name
+// while it exists, a gone name's 8.3 name finds nothing and goes to no other
+// file, and a name that comes back gets its own again.
+TEST(ShortNames, StayWithTheirFilesWithinARun) {
+  char tmpl[] = "/tmp/short_names_test.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  struct Step {
+    std::vector<std::string> add, remove;
+    std::vector<std::pair<std::string, std::string>> expect;  // host name, 8.3 name
+    std::vector<std::string> gone;                            // 8.3 names that find nothing
+  };
+  const Step steps[] = {
+      {{"report_alpha.txt", "report_beta.txt", "report_gamma.txt", "readme.txt"},
+       {},
+       {{"report_alpha.txt", "REPORT~1.TXT"},
+        {"report_beta.txt", "REPORT~2.TXT"},
+        {"report_gamma.txt", "REPORT~3.TXT"},
+        {"readme.txt", "README.TXT"}},
+       {}},
+      {{"report_delta.txt", "README.TXT"},
+       {"report_alpha.txt"},
+       {{"report_beta.txt", "REPORT~2.TXT"},
+        {"report_gamma.txt", "REPORT~3.TXT"},
+        {"report_delta.txt", "REPORT~4.TXT"},
+        {"readme.txt", "README.TXT"},  // it had the name first
+        {"README.TXT", "README~1.TXT"}},
+       {"REPORT~1.TXT"}},
+      {{"report_alpha.txt"},
+       {"readme.txt"},
+       {{"report_alpha.txt", "REPORT~1.TXT"}, {"README.TXT", "README~1.TXT"}},
+       {"README.TXT"}},
+  };
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    const Step& step = steps[k];
+    for (const auto& n : step.add) std::ofstream(dir + "/" + n) << n;
+    for (const auto& n : step.remove) unlink((dir + "/" + n).c_str());
+    int error = 0;
+    auto l = pc::dosfs::dir_listing(dir, &error);
+    ASSERT_TRUE(l) << error;
+    for (const auto& [host, short_name] : step.expect) {
+      EXPECT_EQ(short_of(*l, host), short_name) << "step " << k << " " << host;
+      EXPECT_EQ(l->lookup(short_name), l->find_host(host)) << "step " << k << " " << short_name;
+    }
+    for (const auto& short_name : step.gone) {
+      std::string was;
+      EXPECT_EQ(l->lookup(short_name, &was), -1) << "step " << k << " " << short_name;
+      EXPECT_FALSE(was.empty()) << short_name;
+    }
+  }
+  // A name bound for a copy keeps its 8.3 name once it is there, and that name
+  // is taken from then on.
+  std::string bound;
+  bool exists = true;
+  int error = 0;
+  ASSERT_TRUE(pc::dosfs::bind_short_name(dir, "report_omega.txt", &bound, &exists, &error));
+  EXPECT_EQ(bound, "REPORT~5.TXT");
+  EXPECT_FALSE(exists);
+  std::ofstream(dir + "/REPORT~5.TXT") << "typed";
+  std::ofstream(dir + "/report_omega.txt") << "copied";
+  auto l = pc::dosfs::dir_listing(dir, &error);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(short_of(*l, "report_omega.txt"), "REPORT~5.TXT");
+  EXPECT_EQ(short_of(*l, "REPORT~5.TXT"), "REPORT~6.TXT");
+  ASSERT_TRUE(pc::dosfs::bind_short_name(dir, "report_beta.txt", &bound, &exists, &error));
+  EXPECT_EQ(bound, "REPORT~2.TXT");
+  EXPECT_TRUE(exists);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
