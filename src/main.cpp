@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_print.h"
 #include "platform/batch.h"
 #include "platform/dos.h"
 #include "platform/host_files.h"
 #include "platform/terminal.h"
+#include "start/batch_print.h"
 #include "start/command_line.h"
 #include "start/main_loop.h"
 

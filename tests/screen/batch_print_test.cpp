@@ -1,7 +1,7 @@
 // Printing from the shell: the batch print against the interactive program on
 // the same files, settings and clock, byte for byte; the counts against the
 // preview's; standard input; a missing file among others; the settings file.
-#include "batch/batch_print.h"
+#include "start/batch_print.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -10,10 +10,8 @@ trap 'rm -rf "$WORK"' EXIT
 rows=(
   'start/main_loop.cpp|#include "start/settings_file.h"|pass'
   'main.cpp|#include "start/main_loop.h"|pass'
-  'batch/print.cpp|#include "start/settings_file.h"|pass'
-  'main.cpp|#include "batch/print.h"|pass'
-  'start/main_loop.cpp|#include "batch/print.h"|fail'
-  'print/job.cpp|#include "batch/print.h"|fail'
+  'start/batch_print.cpp|#include "start/settings_file.h"|pass'
+  'print/job.cpp|#include "start/settings_file.h"|fail'
   'files/list.cpp|#include "state/program_state.h"|pass'
   'print/job.cpp|#include "screen/windows.h"|pass'
   'screen/windows.cpp|#include "platform/video.h"|pass'
@@ -37,7 +35,7 @@ for row in "${rows[@]}"; do
   IFS='|' read -r file include expected <<<"$row"
   src="$WORK/src"
   rm -rf "$src"
-  for h in start/main_loop.h start/settings_file.h batch/print.h state/program_state.h platform/video.h \
+  for h in start/main_loop.h start/settings_file.h state/program_state.h platform/video.h \
            platform/dos.h screen/windows.h screen/input.h files/dir_scan.h print/job.h; do
     mkdir -p "$src/$(dirname "$h")"
     echo "#pragma once" >"$src/$h"

@@ -1,6 +1,6 @@
 // The batch print: the settings, the options over them, the job's files one by
 // one, and what the user is told on standard error.
-#include "batch/batch_print.h"
+#include "start/batch_print.h"
 
 #include <cstring>
 #include <string>
