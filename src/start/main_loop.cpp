@@ -429,7 +429,12 @@ void quit_menu() {
       }
       if (left_down) {
         const uint16_t col = mouse_x / 8, row = mouse_y / 8;
+        const bool inside = mouse_in_area();
         wait_release();
+        if (!inside) {  // anywhere outside the menu answers Esc
+          answer = kEsc;
+          break;
+        }
         if (col == 56) {
           menu_choice = kMenuHelp;
           break;

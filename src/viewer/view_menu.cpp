@@ -93,7 +93,9 @@ void view_menu() {
     if (mouse_present) {
       mouse_read();
       if (left_down) {
+        const bool inside = mouse_in_area();
         wait_release();
+        if (!inside) break;  // outside the menu: ends it as Esc does
         const int8_t row = cur_row;
         const uint8_t col = cur_col;
         mouse_to_cell();
