@@ -75,6 +75,8 @@ void host_release(uint8_t bits, int row, int col) {
   drv.buttons &= uint16_t(~bits);
 }
 
+bool buttons_held() { return drv.buttons != 0; }
+
 Pointer pointer() {
   return {drv.present && drv.show_counter == 0, Clamp(drv.y, drv.y_min, drv.y_max) / kCellPixels,
           Clamp(drv.x, drv.x_min, drv.x_max) / kCellPixels, drv.screen_mask, drv.pointer_mask};

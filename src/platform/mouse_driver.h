@@ -16,6 +16,9 @@ void host_move(int row, int col);
 void host_press(uint8_t bits, int row, int col);
 void host_release(uint8_t bits, int row, int col);
 
+// Whether a button is held (as last reported by the host).
+bool buttons_held();
+
 // Where the text pointer shows, when it does (inside the limits): the cell and
 // the masks to apply.
 struct Pointer {

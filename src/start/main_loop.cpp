@@ -14,6 +14,7 @@
 #include "help/help.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/frontend.h"
 #include "platform/idle.h"
 #include "platform/keys.h"
 #include "platform/printer_job.h"
@@ -265,6 +266,7 @@ void read_start_dir() {
 }  // namespace
 
 [[noreturn]] void startup() {
+  pc::frontend::set_orderly_quit(shutdown);  // a quit asked for while the screen is not shown
   init_video();
   detect_adapter();
   mouse_reset();
