@@ -311,6 +311,7 @@ void SetUpColours() {
     return;
   }
   start_color();
+  use_default_colors();  // pair 0 is never drawn with: a reset ends at the terminal's own colours
   const bool direct = COLORS > 256 || tigetflag("RGB") > 0;
   int fgs = 0;
   if (COLORS >= 16 && COLOR_PAIRS >= 8 * 16) {
@@ -731,7 +732,8 @@ bool install(const std::string& start_dir) {
   meta(stdscr, TRUE);
   idlok(stdscr, TRUE);  // a scrolled text moves by the terminal's own scrolling
 
-  // Raw input: Ctrl-C, Ctrl-Z, Ctrl-S, Ctrl-Q and Ctrl-V are keys for the program.
+  // Raw input: Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-V are keys for the program; Ctrl-Z
+  // is read as a key too and suspends (Dispatch), so the terminal is left in order.
   tcgetattr(t.out_fd, &t.raw);
   t.raw.c_iflag &= tcflag_t(~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK));
   t.raw.c_lflag &= tcflag_t(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
