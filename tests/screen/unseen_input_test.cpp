@@ -60,13 +60,21 @@ TEST(ClickOutsideTheArea, QuitMenuAnswersEscAndOnlyYesQuits) {
 }
 
 TEST(ClickOutsideTheArea, PulldownPicksNothingAndStaysOpen) {
-  // The Help pull-down: its own title, the list beside it, the path line.
-  for (const auto& [row, col] : std::vector<std::pair<int, int>>{{3, 63}, {10, 5}, {0, 60}}) {
+  struct Case {
+    const char* menu;
+    int row, col;
+  };
+  // Each pull-down's own title, the list beside it, the path line; the View
+  // pull-down has rules of its own inside its box only.
+  for (const Case c :
+       {Case{"H", 3, 63}, Case{"H", 10, 5}, Case{"H", 0, 60}, Case{"V", 3, 18}, Case{"V", 12, 20},
+        Case{"S", 3, 56}, Case{"F", 20, 10}, Case{"P", 3, 26}, Case{"P", 24, 40}}) {
     Session s;
-    s.script.keys("H").capture().click(row, col).capture().key(pc::kKeyEsc).capture();
+    s.script.keys(c.menu).capture().click(c.row, c.col).capture().key(pc::kKeyEsc).capture();
     const Result r = s.Go();
     ASSERT_EQ(r.shots.size(), 3u);
-    EXPECT_TRUE(SameScreen(r.shots[0], r.shots[1])) << row << "," << col << r.shots[1].dump();
+    EXPECT_TRUE(SameScreen(r.shots[0], r.shots[1]))
+        << c.menu << " " << c.row << "," << c.col << r.shots[1].dump();
     EXPECT_FALSE(SameScreen(r.shots[1], r.shots[2]));  // Esc still closes it
   }
 }
