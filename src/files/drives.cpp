@@ -266,6 +266,10 @@ void DriveMenu() {
         outcome = kAbort;
         continue;
       }
+      if (left_down && !mouse_in_area()) {  // off the key row: nothing to act on
+        wait_release();
+        continue;
+      }
       if (left_down) {
         const int col = mouse_x / 8;
         scroll_delay();

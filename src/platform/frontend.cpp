@@ -31,9 +31,19 @@ void NullExit(uint8_t code) { std::exit(code); }
 Hooks installed{NullIdle,        NullWaitForKey, NullPoll, NullPause,
                 host_local_time, NullSpeaker,    NullExit};
 
+void (*quit_handler)() = nullptr;
+
 }  // namespace
 
 void install(const Hooks& hooks) { installed = hooks; }
+
+void set_orderly_quit(void (*quit)()) { quit_handler = quit; }
+
+bool orderly_quit() {
+  if (!quit_handler) return false;
+  quit_handler();
+  return true;
+}
 const Hooks& hooks() { return installed; }
 
 void host_local_time(DosDate* date, DosTime* time) {

@@ -31,6 +31,13 @@ struct Hooks {
 void install(const Hooks& hooks);
 const Hooks& hooks();
 
+// The program's orderly end (as its Quit menu's Yes ends it), set by the program
+// at start. A front end runs it when the user asks to quit while the screen
+// cannot be shown, at a point where the program waits for input.
+void set_orderly_quit(void (*quit)());
+// Runs it; false when the program set none.
+bool orderly_quit();
+
 // The host's local date and time, as DOS reports them.
 void host_local_time(DosDate* date, DosTime* time);
 

@@ -13,6 +13,7 @@
 #include "platform/environment.h"
 #include "platform/frontend.h"
 #include "platform/keyboard_buffer.h"
+#include "platform/keydecode.h"
 #include "platform/mouse_driver.h"
 #include "platform/video_state.h"
 #include "platform/virtual_clock.h"
@@ -38,6 +39,8 @@ struct Session {
   uint16_t note_divisor = 0;
   uint32_t elapsed = 0;  // hundredths of virtual time since install
   uint32_t note_started = 0;
+  bool too_small = false;
+  bool quit_wanted = false;
 };
 Session s;
 
@@ -125,12 +128,29 @@ bool Step(Point at) {
       default:
         break;
     }
+    if (e.kind == Event::kScreenSize) {
+      s.too_small = e.row < kScreenRows || e.col < kScreenCols;
+      continue;
+    }
     CountInput();
     if (s.filter && !s.filter(e)) continue;
+    if (s.too_small && e.kind != Event::kMouseRelease) {  // nothing acts unseen
+      if (e.kind == Event::kKey && keyboard::quits_while_unseen(e.key)) s.quit_wanted = true;
+      return true;
+    }
     switch (e.kind) {
       case Event::kKey:
         keyboard::push(e.key);
         return true;
+      case Event::kPaste: {
+        KeyDecoder decoder;
+        std::vector<InputEvent> out;
+        decoder.feed("\x1b[200~" + e.text + "\x1b[201~", 0, out);
+        for (const InputEvent& i : out) {
+          if (i.kind == InputEvent::kPaste) keyboard::push_pasted(uint8_t(i.key));
+        }
+        return true;
+      }
       case Event::kMouseMove:
         mouse::host_move(e.row, e.col);
         return true;
@@ -157,6 +177,11 @@ void Finish() {
 
 void Idle() {
   s.polls = 0;
+  if (s.quit_wanted) {
+    s.quit_wanted = false;
+    s.too_small = false;  // the quit's own waits take the script's keys
+    frontend::orderly_quit();
+  }
   if (s.on_idle) s.on_idle();
   Advance(kIdleHundredths);
   if (!Step(Point::kIdle) && Dry()) Finish();

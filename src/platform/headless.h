@@ -18,7 +18,9 @@ struct Event {
     kMouseRelease,
     kSetClock,
     kCapture,
-    kAction
+    kAction,
+    kPaste,      // `text` pasted (between the terminal's paste marks)
+    kScreenSize  // the terminal is now `row` rows by `col` columns
   };
   Kind kind;
   uint16_t key = 0;          // kKey
@@ -28,6 +30,7 @@ struct Event {
   uint16_t year = 0;         // kSetClock
   uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
   std::function<void()> action;  // kAction: run in the program's process (a file vanishes)
+  std::string text;              // kPaste: the bytes the terminal sends (UTF-8)
 };
 
 struct Config {
@@ -52,6 +55,10 @@ struct Config {
   uint32_t poll_patience = 0;
 };
 
+// A screen size below 80 x 25 stands for a terminal too small to show the
+// screen: input is then handled as the terminal front end handles it (dropped,
+// but for a Quit key, which ends the program in order at its next idle).
+//
 // Delivery: one input event (key, mouse) each time the program idles (int28_idle,
 // or int16_read_key with an empty buffer) or pauses (idle_wait); clock settings
 // and captures go on the way to it. A capture is taken only when the program

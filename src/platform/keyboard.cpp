@@ -15,10 +15,12 @@ uint32_t quick_peeks_left = 0;
 
 namespace {
 
-uint16_t ring[keyboard::kBufferKeys];
+// An entry is a key code, or a pasted character with kPasted set.
+constexpr uint32_t kPasted = 0x10000;
+uint32_t ring[keyboard::kBufferKeys];
 size_t head = 0;
 size_t& count = keyboard_detail::keys_waiting;
-std::deque<uint16_t> backlog;
+std::deque<uint32_t> backlog;
 uint16_t shift_state = 0;
 
 void Refill() {
@@ -29,38 +31,59 @@ void Refill() {
   }
 }
 
+uint32_t Pop() {
+  const uint32_t entry = ring[head];
+  head = (head + 1) % keyboard::kBufferKeys;
+  --count;
+  Refill();
+  return entry;
+}
+
+// Pasted text that reaches anything but the line editor is ignored.
+void DropPasted() {
+  while (count != 0 && (ring[head] & kPasted)) Pop();
+}
+
+bool Push(uint32_t entry) {
+  if (count < keyboard::kBufferKeys && backlog.empty()) {
+    ring[(head + count) % keyboard::kBufferKeys] = entry;
+    ++count;
+    return true;
+  }
+  if (backlog.size() >= keyboard::kBacklogKeys) return false;
+  backlog.push_back(entry);
+  return true;
+}
+
 }  // namespace
 
 namespace keyboard {
 
-bool push(uint16_t code) {
-  if (count < kBufferKeys && backlog.empty()) {
-    ring[(head + count) % kBufferKeys] = code;
-    ++count;
-    return true;
-  }
-  if (backlog.size() >= kBacklogKeys) return false;
-  backlog.push_back(code);
-  return true;
-}
+bool push(uint16_t code) { return Push(code); }
+bool push_pasted(uint8_t c) { return Push(kPasted | c); }
 
 size_t pending() { return count + backlog.size(); }
 
 }  // namespace keyboard
 
 uint16_t int16_read_key() {
-  while (count == 0) frontend::hooks().wait_for_key();
-  const uint16_t code = ring[head];
-  head = (head + 1) % keyboard::kBufferKeys;
-  --count;
-  Refill();
-  return code;
+  for (DropPasted(); count == 0; DropPasted()) frontend::hooks().wait_for_key();
+  return uint16_t(Pop());
 }
 
 bool int16_peek_key(uint16_t* code) {
+  DropPasted();
   if (count == 0) frontend::hooks().poll();
+  DropPasted();
   if (count == 0) return false;
-  if (code) *code = ring[head];
+  if (code) *code = uint16_t(ring[head]);
+  return true;
+}
+
+bool take_pasted(uint8_t* c) {
+  if (count == 0) frontend::hooks().poll();
+  if (count == 0 || !(ring[head] & kPasted)) return false;
+  *c = uint8_t(Pop());
   return true;
 }
 

@@ -39,6 +39,12 @@ inline bool int16_quick_peeks_find_nothing(uint32_t n) {
   return true;
 }
 
+// Pasted text is not typed keys: the front end queues its characters in order
+// with the keys, and only an open line entry takes them, with this, when one is
+// next (true, the code page 437 character in *c). Every other reader of the
+// keyboard drops them, so a paste never acts as a command.
+bool take_pasted(uint8_t* c);
+
 // Sets the buffer's tail to its head (0040:001C := 0040:001A).
 void bios_flush_keys();
 // The shift-state word at 0040:0017.

@@ -121,11 +121,16 @@ void KeyDecoder::feed(std::string_view bytes, int64_t now_ms, std::vector<InputE
   tick(now_ms, out);
   now_ = now_ms;
   for (char c : bytes) Byte(uint8_t(c), out);
+  if (in_paste_) paste_last_ = now_ms;
 }
 
 int KeyDecoder::timeout_ms(int64_t now_ms) const {
   int64_t limit;
-  if (seq_.empty() && utf8_buf_.empty()) return -1;
+  if (seq_.empty() && utf8_buf_.empty()) {
+    if (!in_paste_) return -1;
+    const int64_t left = paste_last_ + kPasteQuietMs - now_ms;
+    return left < 0 ? 0 : int(left);
+  }
   if (seq_ == "\x1b" || seq_ == "\x1b\x1b" || seq_ == "\x1b[" || seq_ == "\x1bO") {
     limit = kEscTimeoutMs;
   } else {
@@ -137,6 +142,10 @@ int KeyDecoder::timeout_ms(int64_t now_ms) const {
 
 void KeyDecoder::tick(int64_t now_ms, std::vector<InputEvent>& out) {
   if (timeout_ms(now_ms) != 0) return;
+  if (seq_.empty() && utf8_buf_.empty()) {
+    in_paste_ = false;  // the paste's end mark never came: keys are keys again
+    return;
+  }
   if (!utf8_buf_.empty()) {
     utf8_buf_.clear();  // an unfinished character: nothing to type
     return;
@@ -224,7 +233,10 @@ void KeyDecoder::Plain(uint8_t b, std::vector<InputEvent>& out) {
 
 void KeyDecoder::Text(uint8_t b, std::vector<InputEvent>& out) {
   if (b < 0x80) {
-    Key(key_of_char(char(b)), out);
+    if (in_paste_)
+      out.push_back({InputEvent::kPaste, b});
+    else
+      Key(key_of_char(char(b)), out);
     return;
   }
   char32_t c = b;
@@ -244,20 +256,17 @@ void KeyDecoder::Text(uint8_t b, std::vector<InputEvent>& out) {
   // Only the characters of the upper half: a glyph of 01h-1Fh typed would act
   // as a Ctrl key.
   uint8_t byte = 0;
-  if (unicode_to_cp437(c, &byte) && byte >= 0x80) Key(byte, out);
+  if (!unicode_to_cp437(c, &byte) || byte < 0x80) return;
+  if (in_paste_)
+    out.push_back({InputEvent::kPaste, byte});
+  else
+    Key(byte, out);
 }
 
+// Pasted text is characters only: control bytes, line ends and tabs would act
+// as keys (Enter submits, Esc cancels), so they are dropped.
 void KeyDecoder::PasteByte(uint8_t b, std::vector<InputEvent>& out) {
-  const bool after_cr = paste_cr_;
-  paste_cr_ = b == '\r';
-  if (b == '\r' || (b == '\n' && !after_cr)) {
-    Key(kKeyEnter, out);
-  } else if (b == '\t') {
-    Key(kKeyTab, out);
-  } else if (b >= 0x20 && b != 0x7F) {
-    Text(b, out);
-  }
-  // Other control bytes in pasted text would act as commands: dropped.
+  if (b >= 0x20 && b != 0x7F) Text(b, out);
 }
 
 void KeyDecoder::Escape(uint8_t b, std::vector<InputEvent>& out) {
@@ -355,7 +364,7 @@ void KeyDecoder::Complete(std::string_view s, std::vector<InputEvent>& out) {
     const int n = q.param(0, 0);
     if (n == 200) {
       in_paste_ = true;
-      paste_cr_ = false;
+      utf8_buf_.clear();
       return;
     }
     if (n == 201) {

@@ -1,6 +1,6 @@
 // The terminal's input bytes to BIOS key codes and mouse events: xterm CSI and
 // SS3 keys with modifiers, SGR (1006) and legacy (1000) mouse reports,
-// bracketed paste, ESC as Alt prefix, UTF-8 text. Pure: bytes and the time they
+// bracketed paste (text, never keys), ESC as Alt prefix, UTF-8 text. Pure: bytes and the time they
 // arrived in, events out; the lone-ESC timeout is decided by the time given.
 #pragma once
 #include <cstdint>
@@ -11,9 +11,9 @@
 namespace pc {
 
 struct InputEvent {
-  enum Kind : uint8_t { kKey, kMousePress, kMouseRelease, kMouseMove };
+  enum Kind : uint8_t { kKey, kMousePress, kMouseRelease, kMouseMove, kPaste };
   Kind kind;
-  uint16_t key = 0;      // kKey: the BIOS code
+  uint16_t key = 0;      // kKey: the BIOS code; kPaste: a pasted code page 437 character
   uint8_t button = 0;    // mouse: 1 left, 2 right, 4 middle; a release of 0 is all buttons
   int row = 0, col = 0;  // mouse: 0-based terminal cell
 
@@ -25,6 +25,7 @@ class KeyDecoder {
   static constexpr int kEscTimeoutMs = 25;        // a lone ESC is the Esc key after this
   static constexpr int kSequenceTimeoutMs = 500;  // an unfinished sequence is dropped after this
   static constexpr size_t kMaxSequence = 64;      // longer escape sequences are dropped whole
+  static constexpr int kPasteQuietMs = 1000;      // a paste without its end mark ends after this
 
   // `utf8`: the terminal sends UTF-8; otherwise bytes 80h-FFh are Latin-1.
   explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
@@ -53,8 +54,8 @@ class KeyDecoder {
   int64_t started_ = 0;   // when seq_ or utf8_buf_ began
   bool alt_ = false;      // the sequence in seq_ came after an extra ESC (Alt)
   bool in_paste_ = false;
-  bool paste_cr_ = false;  // the last pasted byte was CR (CR LF is one Enter)
-  bool discard_ = false;   // dropping an over-long sequence up to its final byte
+  int64_t paste_last_ = 0;  // when bytes of the paste last arrived
+  bool discard_ = false;    // dropping an over-long sequence up to its final byte
 };
 
 }  // namespace pc

@@ -34,10 +34,12 @@ void MoveTo(int x, int y) {
   drv.y = Clamp(y, drv.y_min, drv.y_max);
 }
 
-// A host event at a text cell, the cell first kept on the screen.
+// A host event at a text cell: the position is where it happened (kept on the
+// screen), never moved into the limits, so a click outside the program's area
+// reads as outside. Only the drawn pointer keeps to the limits.
 void MoveToCell(int row, int col) {
-  MoveTo(std::clamp(col, 0, kScreenCols - 1) * kCellPixels,
-         std::clamp(row, 0, kScreenRows - 1) * kCellPixels);
+  drv.x = uint16_t(std::clamp(col, 0, kScreenCols - 1) * kCellPixels);
+  drv.y = uint16_t(std::clamp(row, 0, kScreenRows - 1) * kCellPixels);
 }
 
 }  // namespace
@@ -73,9 +75,11 @@ void host_release(uint8_t bits, int row, int col) {
   drv.buttons &= uint16_t(~bits);
 }
 
+bool buttons_held() { return drv.buttons != 0; }
+
 Pointer pointer() {
-  return {drv.present && drv.show_counter == 0, drv.y / kCellPixels, drv.x / kCellPixels,
-          drv.screen_mask, drv.pointer_mask};
+  return {drv.present && drv.show_counter == 0, Clamp(drv.y, drv.y_min, drv.y_max) / kCellPixels,
+          Clamp(drv.x, drv.x_min, drv.x_max) / kCellPixels, drv.screen_mask, drv.pointer_mask};
 }
 
 }  // namespace mouse

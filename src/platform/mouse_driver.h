@@ -9,13 +9,18 @@ namespace pc::mouse {
 // front end before the program's reset.
 void set_present(bool present, uint16_t buttons);
 
-// Host events at a text cell; positions are clamped to the limits. `bits` are
-// the button bits (1 left, 2 right, 4 middle).
+// Host events at a text cell; the position reported is the cell itself (kept on
+// the screen), not clamped to the limits, which confine only the drawn pointer.
+// `bits` are the button bits (1 left, 2 right, 4 middle).
 void host_move(int row, int col);
 void host_press(uint8_t bits, int row, int col);
 void host_release(uint8_t bits, int row, int col);
 
-// Where the text pointer shows, when it does: the cell and the masks to apply.
+// Whether a button is held (as last reported by the host).
+bool buttons_held();
+
+// Where the text pointer shows, when it does (inside the limits): the cell and
+// the masks to apply.
 struct Pointer {
   bool shown;
   int row, col;

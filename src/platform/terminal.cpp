@@ -1,6 +1,7 @@
 // The terminal front end: ncursesw draws video memory on the controlling
 // terminal, the key decoder reads it, and the terminal is put back as it was on
-// every way out (exit, SIGTERM, SIGHUP, SIGINT, fatal signals, stop and continue).
+// every way out (exit, every signal that ends the process, stop and continue).
+// Ctrl-Z suspends. Waiting with nothing due blocks on input: no periodic wake-up.
 #include "platform/terminal.h"
 
 #define NCURSES_WIDECHAR 1
@@ -38,7 +39,7 @@
 namespace pc::terminal {
 namespace {
 
-constexpr int kIdleSleepMs = 10;     // an idle waits this long for input
+constexpr int kHeldSleepMs = 10;     // an idle with a button held (a drag repeats) waits this long
 constexpr int kPollIntervalMs = 4;   // polls read the terminal at most this often
 constexpr int kPollPresentMs = 100;  // work that only polls still shows progress
 constexpr int kToneGapMs = 50;       // a note this soon after the last is the same tone
@@ -67,6 +68,8 @@ struct Terminal {
   int rows = 0, cols = 0, top = 0, left = 0;
   bool too_small = false;
   bool notice_shown = false;
+  bool quit_wanted = false;              // a Quit key came while too small: quit at the next wait
+  bool quitting = false;                 // the orderly quit runs: its own waits take keys
   uint8_t shown[kScreenCells * 2] = {};  // cells as last presented, pointer applied
   bool shown_valid = false;
   int cursor_mode = -1, cursor_row = -1, cursor_col = -1;
@@ -85,6 +88,7 @@ volatile sig_atomic_t active = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t terminating = 0;
+volatile sig_atomic_t stop_wanted = 0;  // SIGTSTP came: suspend at the next look at input
 int wake_fds[2] = {-1, -1};
 char leave_seq[512];
 size_t leave_len = 0;
@@ -142,10 +146,10 @@ void EnterAsync() {
   WriteAll(t.out_fd, enter_seq, enter_len);
 }
 
-// The orderly way out: modes off, input drained, alternate screen left,
-// terminal modes back.
-void Restore() {
-  if (!active) return;
+// Modes off, input drained, alternate screen left (ncurses keeps what it needs
+// to come back on the next refresh); the terminal's modes are put back by the
+// caller.
+void Leave() {
   if (t.mouse) WriteAll(t.out_fd, kMouseOff, sizeof(kMouseOff) - 1);
   WriteAll(t.out_fd, kPasteOff, sizeof(kPasteOff) - 1);
   // Reports the terminal sent before it saw the modes go off must not reach the shell.
@@ -154,14 +158,41 @@ void Restore() {
     if (read(t.in_fd, sink, sizeof(sink)) <= 0) break;
   }
   tcflush(t.in_fd, TCIFLUSH);
-  curs_set(1);
   endwin();
+}
+
+// The orderly way out: the terminal as it was found.
+void Restore() {
+  if (!active) return;
+  Leave();
   if (pc::video_host_screen_clear_wanted()) {
     static const char kClear[] = "\x1b[H\x1b[2J";
     WriteAll(t.out_fd, kClear, sizeof(kClear) - 1);
   }
   tcsetattr(t.out_fd, TCSADRAIN, &t.saved);
   active = 0;
+}
+
+void OnStop(int);
+void Handle(int sig, void (*handler)(int), int flags);
+
+// Ctrl-Z or SIGTSTP: the terminal put back, the process group stopped as the
+// terminal's suspend key would stop it; after `fg`, the program's modes, screen
+// and cursor as they were.
+void Suspend() {
+  stop_wanted = 0;
+  if (!active) return;
+  Leave();
+  tcsetattr(t.out_fd, TCSADRAIN, &t.saved);
+  active = 0;  // the handlers leave the terminal alone meanwhile
+  signal(SIGTSTP, SIG_DFL);
+  kill(0, SIGTSTP);  // stops here until continued (an orphaned group goes on at once)
+  Handle(SIGTSTP, OnStop, SA_RESTART);
+  tcsetattr(t.out_fd, TCSADRAIN, &t.raw);
+  active = 1;
+  if (t.mouse) WriteAll(t.out_fd, kMouseOn, sizeof(kMouseOn) - 1);
+  WriteAll(t.out_fd, kPasteOn, sizeof(kPasteOn) - 1);
+  continued = 1;  // repaint all; the next refresh enters the alternate screen again
 }
 
 void RestoreAtExit() { Restore(); }
@@ -190,7 +221,16 @@ void OnFatal(int sig) {
   raise(sig);
 }
 
+// A stop asked for by a signal is made where the program next looks at input,
+// so the terminal is left in order. Asked twice, the program is not getting to
+// it: leave as a signal handler may and stop at once.
 void OnStop(int) {
+  if (!stop_wanted) {
+    stop_wanted = 1;
+    Wake();
+    return;
+  }
+  stop_wanted = 0;
   const int saved_errno = errno;
   LeaveAsync();
   signal(SIGTSTP, SIG_DFL);
@@ -225,11 +265,18 @@ void Handle(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &sa, nullptr);
 }
 
+// Every signal whose default action ends the process leaves the terminal as it
+// was found first (SIGKILL and SIGSTOP cannot be caught). A broken pipe or a file
+// past its size limit makes the write fail instead, which the program reports.
 void InstallSignals() {
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   Handle(SIGWINCH, OnResize, SA_RESTART);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) Handle(sig, OnTerminate, SA_RESTART);
-  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                  SIGIO, SIGPWR, SIGSTKFLT})
+    Handle(sig, OnTerminate, SA_RESTART);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnTerminate, SA_RESTART);
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP, SIGXCPU})
     Handle(sig, OnFatal, SA_RESETHAND | SA_NODEFER);
   Handle(SIGTSTP, OnStop, SA_RESTART);
   Handle(SIGCONT, OnContinue, SA_RESTART);
@@ -249,6 +296,14 @@ void CheckTerminate() {
 
 // --- Output.
 
+// The PC's colours as RGB, for a direct-colour terminal.
+constexpr int kPcRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                            0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                            0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// One colour pair per foreground and background: pair bg * n + fg, n being 16 or
+// 8 foregrounds. Pair 0 cannot be set, so black on black has none: it draws as
+// a blank on light grey's pair (see PairOf). Eight colours with 64 pairs fit.
 void SetUpColours() {
   const char* no_color = getenv("NO_COLOR");
   if ((no_color && *no_color) || !has_colors()) {
@@ -256,21 +311,48 @@ void SetUpColours() {
     return;
   }
   start_color();
-  if (COLORS >= 16 && COLOR_PAIRS >= 1 + 8 * 16) {
+  use_default_colors();  // pair 0 is never drawn with: a reset ends at the terminal's own colours
+  const bool direct = COLORS > 256 || tigetflag("RGB") > 0;
+  int fgs = 0;
+  if (COLORS >= 16 && COLOR_PAIRS >= 8 * 16) {
     t.palette = look::Palette::kColour16;
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 16; ++fg)
-        init_pair(short(1 + bg * 16 + fg), short(look::terminal_colour(uint8_t(fg))),
-                  short(look::terminal_colour(uint8_t(bg))));
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 1 + 8 * 8) {
+    fgs = 16;
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 8 * 8) {
     t.palette = look::Palette::kColour8;
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 8; ++fg)
-        init_pair(short(1 + bg * 8 + fg), short(look::terminal_colour(uint8_t(fg))),
-                  short(look::terminal_colour(uint8_t(bg))));
+    fgs = 8;
   } else {
     t.palette = look::Palette::kMono;
+    return;
   }
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < fgs; ++fg) {
+      if (bg == 0 && fg == 0) continue;
+      const int pair = bg * fgs + fg;
+      if (direct)
+        init_extended_pair(pair, kPcRgb[fg], kPcRgb[bg]);
+      else
+        init_extended_pair(pair, look::terminal_colour(uint8_t(fg)),
+                           look::terminal_colour(uint8_t(bg)));
+    }
+  }
+}
+
+// The colour pair and attributes a style is drawn with; `blank` is set when the
+// character must not show (black on black).
+short PairOf(const look::Style& s, attr_t* attrs, bool* blank) {
+  if (t.palette == look::Palette::kMono) return 0;
+  const int fgs = t.palette == look::Palette::kColour16 ? 16 : 8;
+  if (s.bg == 0 && s.fg == 0) {
+    // Without a pair of its own: light grey on black, the character blank, or
+    // dimmed for the bold (dark grey) of eight colours.
+    if (s.bold) {
+      *attrs = (*attrs & ~A_BOLD) | A_DIM;
+    } else {
+      *blank = true;
+    }
+    return 7;
+  }
+  return short(s.bg * fgs + s.fg);
 }
 
 void SetUpGlyphs() {
@@ -291,14 +373,13 @@ void DrawCell(int row, int col, uint16_t cell, const wchar_t* text = nullptr) {
   if (s.blink) attrs |= A_BLINK;
   if (s.underline) attrs |= A_UNDERLINE;
   if (s.reverse) attrs |= A_REVERSE;
-  short pair = 0;
-  if (t.palette == look::Palette::kColour16) pair = short(1 + s.bg * 16 + s.fg);
-  if (t.palette == look::Palette::kColour8) pair = short(1 + s.bg * 8 + s.fg);
+  bool blank = s.blank;
+  const short pair = PairOf(s, &attrs, &blank);
   const int y = t.top + row, x = t.left + col;
-  if (s.blank || t.wide_ok[ch] || text) {
-    const wchar_t w[2] = {s.blank ? L' ' : t.glyph[ch], 0};
+  if (blank || t.wide_ok[ch] || text) {
+    const wchar_t w[2] = {blank ? L' ' : t.glyph[ch], 0};
     cchar_t cc;
-    setcchar(&cc, text && !s.blank ? text : w, attrs, pair, nullptr);
+    setcchar(&cc, text && !blank ? text : w, attrs, pair, nullptr);
     mvadd_wch(y, x, &cc);
     return;
   }
@@ -387,6 +468,8 @@ void Present(bool force) {
   if (continued) {
     continued = 0;
     force = true;
+    // The cursor may have been shown behind ncurses' back: make its idea true.
+    curs_set(1);
   }
   if (force) {
     clearok(curscr, TRUE);
@@ -399,11 +482,14 @@ void Present(bool force) {
 
   if (t.too_small) {
     if (t.notice_shown) return;
-    char notice[128];
-    snprintf(notice, sizeof(notice), "Quillmate needs a terminal of 80 x 25; this one is %d x %d.",
+    char size[128];
+    snprintf(size, sizeof(size), "Quillmate needs a terminal of 80 x 25; this one is %d x %d.",
              t.cols, t.rows);
+    const char* lines[] = {size, "Enlarge the terminal to go on.",
+                           "Until then keys and clicks do nothing, except",
+                           "Ctrl-Z to suspend and Q or Ctrl-C to quit."};
     erase();
-    mvaddnstr(0, 0, notice, t.cols);
+    for (int i = 0; i < 4 && i < t.rows; ++i) mvaddnstr(i, 0, lines[i], t.cols);
     curs_set(0);
     t.cursor_mode = 0;
     refresh();
@@ -460,15 +546,28 @@ void Present(bool force) {
 
 // --- Input.
 
+constexpr uint16_t kKeyCtrlZ = 0x2C1A;  // no command and no name character: suspends
+
 void Dispatch() {
   for (const InputEvent& e : t.events) {
-    if (e.kind == InputEvent::kKey) {
-      keyboard::push(e.key);
+    if (e.kind == InputEvent::kKey && e.key == kKeyCtrlZ) {
+      stop_wanted = 1;
       continue;
     }
-    if (t.too_small) continue;  // the screen is not shown: nothing to point at
+    // Nothing may act that the user cannot see: only a Quit key counts, and a
+    // button's release (which ends no action but a hold).
+    if (t.too_small && !t.quitting && e.kind != InputEvent::kMouseRelease) {
+      if (e.kind == InputEvent::kKey && keyboard::quits_while_unseen(e.key)) t.quit_wanted = true;
+      continue;
+    }
     const int row = e.row - t.top, col = e.col - t.left;
     switch (e.kind) {
+      case InputEvent::kKey:
+        keyboard::push(e.key);
+        break;
+      case InputEvent::kPaste:
+        keyboard::push_pasted(uint8_t(e.key));
+        break;
       case InputEvent::kMousePress:
         mouse::host_press(e.button, row, col);
         break;
@@ -478,11 +577,10 @@ void Dispatch() {
       case InputEvent::kMouseMove:
         mouse::host_move(row, col);
         break;
-      case InputEvent::kKey:
-        break;
     }
   }
   t.events.clear();
+  if (stop_wanted) Suspend();
 }
 
 // Waits up to `timeout_ms` for input (or a signal) and decodes what came.
@@ -519,17 +617,31 @@ void WaitInput(int timeout_ms) {
 
 // --- The hooks.
 
+void Exit(uint8_t code);
+
+// The program waits for input: a safe point for a quit asked for unseen.
+void CheckQuit() {
+  if (!t.quit_wanted || t.quitting) return;
+  t.quit_wanted = false;
+  t.quitting = true;
+  if (!frontend::orderly_quit()) Exit(0);
+}
+
+// Nothing is due: block until input or a signal. A held button is a drag whose
+// loop repeats on its own, so then the wait is short.
 void Idle() {
   CheckTerminate();
+  CheckQuit();
   Present(false);
-  WaitInput(kIdleSleepMs);
+  WaitInput(mouse::buttons_held() ? kHeldSleepMs : -1);
   CheckTerminate();
 }
 
 void WaitForKey() {
   CheckTerminate();
+  CheckQuit();
   Present(false);
-  WaitInput(1000);
+  WaitInput(-1);
   CheckTerminate();
 }
 
@@ -618,8 +730,10 @@ bool install(const std::string& start_dir) {
   intrflush(stdscr, FALSE);
   keypad(stdscr, FALSE);
   meta(stdscr, TRUE);
+  idlok(stdscr, TRUE);  // a scrolled text moves by the terminal's own scrolling
 
-  // Raw input: Ctrl-C, Ctrl-Z, Ctrl-S, Ctrl-Q and Ctrl-V are keys for the program.
+  // Raw input: Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-V are keys for the program; Ctrl-Z
+  // is read as a key too and suspends (Dispatch), so the terminal is left in order.
   tcgetattr(t.out_fd, &t.raw);
   t.raw.c_iflag &= tcflag_t(~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK));
   t.raw.c_lflag &= tcflag_t(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));

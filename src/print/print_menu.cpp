@@ -322,6 +322,7 @@ Outcome OnKey(uint16_t key, SlotPos slot) {
 
 Outcome OnLeftClick(SlotPos slot) {
   int row = mouse_y / 8, col = mouse_x / 8;
+  if (!mouse_in_area()) return Outcome::kStay;  // outside the menu: nothing picked
   if (row == kCodeRow) {
     if (col >= 25 && col <= 28) TogglePica();
     if (col >= 36 && col <= 38) ToggleNlq();
@@ -594,8 +595,10 @@ void MarginsScreen() {
     if (key == 0) {
       bool right = right_down != 0;
       int row = mouse_y / 8;
+      const bool inside = mouse_in_area();
       wait_release();
       if (right) break;
+      if (!inside) continue;  // a left click outside the screen does nothing
       const uint8_t by_row[] = {'C', 0, 'M', 0, 'P', 0, 'S', 0, 'L', 0, 'T'};
       if (row >= 10 && row <= 20) choice = by_row[row - 10];
     } else {

@@ -66,7 +66,15 @@ void mouse_set_pos() {
   mouse_show();
 }
 
+namespace {
+uint16_t area_x_min = 8, area_x_max = 624, area_y_min = 24, area_y_max = 192;
+}  // namespace
+
 void mouse_set_area() {
+  area_x_min = x_min;
+  area_x_max = x_max;
+  area_y_min = y_min;
+  area_y_max = y_max;
   if (!mouse_present) return;
   mouse_hide();
   pc::int33_set_x_limits(x_min, x_max);
@@ -130,6 +138,11 @@ void mouse_pos_from_cursor() {
 void mouse_to_cell() {
   cur_row = mouse_y <= 8 ? 0 : int8_t((mouse_y + 7) / 8);
   cur_col = mouse_x <= 8 ? 1 : uint8_t((mouse_x + 7) / 8);
+}
+
+bool mouse_in_area() {
+  return mouse_x >= area_x_min && mouse_x <= area_x_max && mouse_y >= area_y_min &&
+         mouse_y <= area_y_max;
 }
 
 uint16_t wait_key_or_click() {

@@ -35,6 +35,11 @@ void mouse_read();
 void mouse_read_presses();
 void mouse_pos_from_cursor();
 void mouse_to_cell();
+// Whether the pointer's position (mouse_x, mouse_y) lies in the area last given
+// to the driver by mouse_set_area(). The pointer drawn stays in that area, but a
+// terminal click is reported where it landed: a screen acts on a click outside
+// its area only by a rule it has for one.
+bool mouse_in_area();
 
 // Returns the key code when a key ended the wait, 0 when a click did.
 uint16_t wait_key_or_click();

@@ -3,6 +3,7 @@
 #include "screen/line_entry.h"
 
 #include "platform/idle.h"
+#include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "screen/input.h"
 #include "screen/screen_writer.h"
@@ -21,7 +22,8 @@ InputBuffer<65> path_buffer_dir{};
 InputBuffer<65> path_buffer_redirect{};
 
 // Keys typed ahead stay in the keyboard buffer: each one is taken out as it is
-// echoed, so pasted or fast-typed text arrives whole.
+// echoed, so fast-typed text arrives whole. Pasted text (characters only, never
+// Enter or Esc) is typed in up to the buffer's length; it cannot end the entry.
 void read_line(uint8_t* buf) {
   const uint8_t max = buf[0];
   uint8_t* text = buf + 2;
@@ -37,9 +39,13 @@ void read_line(uint8_t* buf) {
       }
     }
     uint16_t code = 0;
+    uint8_t pasted = 0;
     if (pending_key_flag == 1) {
       pending_key_flag = 0;
       code = pending_key;
+    } else if (pc::take_pasted(&pasted)) {
+      if (pasted < 0x20 || typed_count >= max) continue;
+      code = pasted;
     } else {
       if (!peek_key()) {
         pc::int28_idle();

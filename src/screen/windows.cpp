@@ -147,6 +147,10 @@ void paint_bar(uint8_t row, uint8_t attr) {
 void pick_item() {
   pick_side = 0;
   pick_none = 0;
+  if (!mouse_in_area()) {  // outside the menu: picks nothing
+    pick_none = 1;
+    return;
+  }
   if (mouse_x == x_min) {
     pick_side = 'l';
     return;

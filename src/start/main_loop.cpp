@@ -14,6 +14,7 @@
 #include "help/help.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/frontend.h"
 #include "platform/idle.h"
 #include "platform/keys.h"
 #include "platform/printer_job.h"
@@ -265,6 +266,7 @@ void read_start_dir() {
 }  // namespace
 
 [[noreturn]] void startup() {
+  pc::frontend::set_orderly_quit(shutdown);  // a quit asked for while the screen is not shown
   init_video();
   detect_adapter();
   mouse_reset();
@@ -429,7 +431,12 @@ void quit_menu() {
       }
       if (left_down) {
         const uint16_t col = mouse_x / 8, row = mouse_y / 8;
+        const bool inside = mouse_in_area();
         wait_release();
+        if (!inside) {  // anywhere outside the menu answers Esc
+          answer = kEsc;
+          break;
+        }
         if (col == 56) {
           menu_choice = kMenuHelp;
           break;

@@ -93,7 +93,11 @@ void view_menu() {
     if (mouse_present) {
       mouse_read();
       if (left_down) {
+        // The box's rules answer a click in it; one outside it is ignored.
+        const int y = mouse_y / 8, x = mouse_x / 8;
+        const bool in_box = y >= kTop && y <= kBottom && x >= kLeft && x <= kRight;
         wait_release();
+        if (!in_box) continue;
         const int8_t row = cur_row;
         const uint8_t col = cur_col;
         mouse_to_cell();

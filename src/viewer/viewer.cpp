@@ -181,6 +181,10 @@ Outcome handle_key(uint16_t key) {
 // A left click on the key bar. Moves with a pause repeat while the button is
 // held; the others act once per click.
 Outcome handle_click() {
+  if (!mouse_in_area()) {  // off the key bar: nothing to act on
+    wait_release();
+    return kIgnored;
+  }
   const int8_t row = cur_row;
   const uint8_t col_saved = cur_col;
   mouse_to_cell();

@@ -187,12 +187,51 @@ TEST(KeyDecoder, MouseReports) {
   }
 }
 
-TEST(KeyDecoder, PastedTextIsTypedNeverCommands) {
-  EXPECT_EQ(Keys("\x1b[200~ab\r\ncd\ne\x1b[201~x"),
-            (std::vector<uint16_t>{0x1E61, 0x3062, kKeyEnter, 0x2E63, 0x2064, kKeyEnter, 0x1265,
-                                   0x2D78}));
-  // Control bytes, escapes and keys inside the paste type nothing; UTF-8 is text.
-  EXPECT_EQ(Keys("\x1b[200~\x03\x1b[A\x1b\x7f\xc3\xa9\x1b[201~"), (std::vector<uint16_t>{0x0082}));
+// What a paste gives: its characters as pasted text (code page 437), never keys;
+// keys again after its end mark.
+TEST(KeyDecoder, PastedTextIsCharactersNeverKeys) {
+  const auto decode = [](std::string_view bytes) {
+    KeyDecoder d;
+    std::vector<E> out;
+    d.feed(bytes, 1000, out);
+    d.tick(1000 + KeyDecoder::kSequenceTimeoutMs, out);
+    std::string text;  // pasted characters as they are, keys as {code}
+    for (const E& e : out) {
+      if (e.kind == E::kPaste)
+        text += char(e.key);
+      else
+        text += "{" + std::to_string(e.key) + "}";
+    }
+    return text;
+  };
+  const std::string x = "{" + std::to_string(key_of_char('x')) + "}";
+  // {bytes from the terminal, what comes out}
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"\x1b[200~ fdy\x1b[201~", " fdy"},
+      {"\x1b[200~ab\r\ncd\ne\x1b[201~x", "abcde" + x},                     // line ends dropped
+      {"\x1b[200~a\tb\x1b[201~", "ab"},                                    // so is a tab
+      {"\x1b[200~\x03\x1a\x7f\x08q\x1b[201~", "q"},                        // control bytes
+      {"\x1b[200~\x1bq\x1b\x1by\x1b[201~", "qy"},                          // Esc and Alt
+      {"\x1b[200~\x1b[A\x1b[<0;5;5M\x1bOP\x1b[201~", ""},                  // keys and clicks
+      {"\x1b[200~\xc3\xa9\xe2\x95\x90\xe2\x82\xac\x1b[201~", "\x82\xcd"},  // UTF-8 text
+      {"\x1b[200~\xe2\x8c\x82\xe2\x98\xba\x1b[201~", ""},                  // glyphs of 7Fh and 01h
+      {"\x1b[200~\x1b[201~x", x},
+      {"\x1b[200~q", "q"},  // no end mark: the paste ends after a quiet second
+  };
+  for (const auto& [bytes, want] : rows)
+    EXPECT_EQ(decode(bytes), want) << testing::PrintToString(bytes);
+
+  KeyDecoder d;
+  std::vector<E> out;
+  d.feed("\x1b[200~a", 0, out);
+  EXPECT_EQ(d.timeout_ms(0), KeyDecoder::kPasteQuietMs);
+  d.feed("x", KeyDecoder::kPasteQuietMs - 1, out);  // still pasting
+  d.tick(2 * KeyDecoder::kPasteQuietMs, out);
+  d.feed("x", 2 * KeyDecoder::kPasteQuietMs, out);  // a key again
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[1].kind, E::kPaste);
+  EXPECT_EQ(out[2], (E{E::kKey, key_of_char('x')}));
+  EXPECT_EQ(d.timeout_ms(2 * KeyDecoder::kPasteQuietMs), -1);
 }
 
 TEST(KeyDecoder, Latin1TerminalBytes) {
@@ -222,7 +261,9 @@ TEST(KeyDecoder, Fuzz) {
     for (size_t i = 0; i < bytes.size(); i += 1 + rng() % 5, t += rng() % 40)
       d.feed(std::string_view(bytes).substr(i, 1 + rng() % 5), t, out);
     d.tick(t + KeyDecoder::kSequenceTimeoutMs, out);
-    EXPECT_EQ(d.timeout_ms(t + KeyDecoder::kSequenceTimeoutMs), -1);
+    const int64_t later = t + KeyDecoder::kSequenceTimeoutMs + KeyDecoder::kPasteQuietMs;
+    d.tick(later, out);  // a paste whose end mark never came ends too
+    EXPECT_EQ(d.timeout_ms(later), -1);
     for (const E& e : out) {
       if (e.kind != E::kKey) {
         EXPECT_GE(e.row, 0);

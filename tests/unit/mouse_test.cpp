@@ -57,15 +57,24 @@ TEST_F(Mouse, PointerShowsOnlyWhenTheCounterIsBackAtZero) {
   EXPECT_TRUE(mouse::pointer().shown);
 }
 
-TEST_F(Mouse, PositionsAreEightPixelsPerCellClampedToTheLimits) {
+// A terminal click is reported where it landed; the limits confine only the
+// pointer drawn and the positions the program sets.
+TEST_F(Mouse, ClicksReadWhereTheyLandAndOnlyThePointerKeepsToTheLimits) {
   mouse::host_move(5, 13);
   EXPECT_EQ(Pos(), Xy(104, 40));
   int33_set_x_limits(624, 8);  // given the wrong way round
   int33_set_y_limits(24, 192);
-  mouse::host_move(0, 0);
-  EXPECT_EQ(Pos(), Xy(8, 24));
-  mouse::host_move(99, 99);
-  EXPECT_EQ(Pos(), Xy(624, 192));
+  int33_show_pointer();
+  mouse::host_press(1, 0, 0);
+  EXPECT_EQ(Pos(), Xy(0, 0));
+  EXPECT_EQ(mouse::pointer().row, 3);
+  EXPECT_EQ(mouse::pointer().col, 1);
+  uint16_t state, count, x, y;
+  int33_get_presses(0, &state, &count, &x, &y);
+  EXPECT_EQ(Xy(x, y), Xy(0, 0));
+  mouse::host_release(7, 99, 99);  // beyond the screen: its last cell
+  EXPECT_EQ(Pos(), Xy(632, 192));
+  EXPECT_EQ(mouse::pointer().col, 78);
   int33_set_pos(0, 1000);
   EXPECT_EQ(Pos(), Xy(8, 192));
   int33_set_x_limits(100, 200);  // the pointer moves into new limits
