@@ -34,16 +34,17 @@
 #include "platform/keyboard_buffer.h"
 #include "platform/keydecode.h"
 #include "platform/mouse_driver.h"
+#include "platform/printer.h"
 #include "platform/video_state.h"
 
 namespace pc::terminal {
 namespace {
 
-constexpr int kHeldSleepMs = 10;     // an idle with a button held (a drag repeats) waits this long
-constexpr int kPollIntervalMs = 4;   // polls read the terminal at most this often
-constexpr int kPollPresentMs = 100;  // work that only polls still shows progress
-constexpr int kToneGapMs = 50;       // a note this soon after the last is the same tone
-constexpr int kDrainQuietMs = 20;    // input left at exit: read until quiet this long
+constexpr int kHeldSleepMs = 10;    // an idle with a button held (a drag repeats) waits this long
+constexpr int kPollIntervalMs = 4;  // polls read the terminal at most this often
+constexpr int kPollPresentMs = 50;  // work that only polls still shows progress
+constexpr int kToneGapMs = 50;      // a note this soon after the last is the same tone
+constexpr int kDrainQuietMs = 20;   // input left at exit: read until quiet this long
 
 // xterm mouse: press and release (1000), motion with a button down (1002), SGR
 // coordinates (1006); bracketed paste (2004).
@@ -206,6 +207,7 @@ void OnResize(int) {
 
 void OnTerminate(int sig) {
   if (terminating) {  // asked twice: the program is not getting to it; go now
+    printer_kill_jobs();
     LeaveAsync();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -216,6 +218,7 @@ void OnTerminate(int sig) {
 }
 
 void OnFatal(int sig) {
+  printer_kill_jobs();  // no printer command outlives the program
   LeaveAsync();
   signal(sig, SIG_DFL);
   raise(sig);
