@@ -1,8 +1,8 @@
 // The file commands on a real directory tree: copy, move and delete of the
 // marked files, the change of drive and directory, make directory, rename and
 // delete under the cursor. Every result is checked on disk.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -332,20 +332,10 @@ TEST(CopyMarked, UnwritableDestinationStopsWithTheWriteError) {
 class DiskFull : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "SKIP: mounting a small tmpfs needs root";
-    mount_dir_ = t_.cfg.path() + "-small";
-    fs::create_directory(mount_dir_);
-    if (mount("quiltest", mount_dir_.c_str(), "tmpfs", 0, "size=64k") != 0) {
-      GTEST_SKIP() << "SKIP: cannot mount a tmpfs here (" << strerror(errno) << ")";
-    }
-    mounted_ = true;
+    if (!disk_.ok()) GTEST_SKIP() << "SKIP: " << disk_.why();
+    mount_dir_ = disk_.path();
     t_.root.file("BIG.BIN", std::string(256 * 1024, 'x'));
     t_.root.file("SMALL.TXT", "small\n");
-  }
-  void TearDown() override {
-    if (mounted_) umount2(mount_dir_.c_str(), MNT_DETACH);
-    std::error_code ec;
-    fs::remove(mount_dir_, ec);
   }
   Script script() {
     Script s = t_.script();
@@ -355,8 +345,8 @@ class DiskFull : public ::testing::Test {
   std::string on_d(const std::string& name) const { return mount_dir_ + "/" + name; }
 
   Tree t_;
+  scenario::PrivateMount disk_{64 * 1024};
   std::string mount_dir_;
-  bool mounted_ = false;
 };
 
 // Entries: BIG.BIN (0), SMALL.TXT (1).

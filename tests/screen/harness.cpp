@@ -444,7 +444,8 @@ Result Session::Go() {
 
 namespace scenario {
 
-PrivateMount::PrivateMount(size_t bytes) {
+PrivateMount::PrivateMount(size_t bytes, const std::string& at)
+    : at_(at.empty() ? dir_.path() : at) {
   if (geteuid() != 0) {
     why_ = "mounting a small file system needs root";
     return;

@@ -138,21 +138,23 @@ namespace scenario {
 // A small tmpfs over a fresh directory, seen only by this test process and its
 // children (a mount namespace of their own, so the host's mounts never change),
 // unmounted when it goes. Needs root: otherwise ok() is false and why() says so.
+// Mounted over `at` when given (an existing directory), else over a directory of its own.
 class PrivateMount {
  public:
-  explicit PrivateMount(size_t bytes);
+  explicit PrivateMount(size_t bytes, const std::string& at = "");
   ~PrivateMount();
   PrivateMount(const PrivateMount&) = delete;
   PrivateMount& operator=(const PrivateMount&) = delete;
   bool ok() const { return mounted_; }
   const std::string& why() const { return why_; }
-  const std::string& path() const { return dir_.path(); }
+  const std::string& path() const { return at_; }
   // Fills the free space with one file, so the next write finds the disk full.
   bool fill();
   bool make_read_only();
 
  private:
   TempDir dir_;
+  std::string at_;
   bool mounted_ = false;
   std::string why_;
 };

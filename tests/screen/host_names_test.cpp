@@ -3,16 +3,14 @@
 // destroy the old file, free space of the right file system, a deep start
 // directory and the host name on the information line. Results are checked
 // on disk.
-#include <errno.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,18 +206,9 @@ TEST(HostNames, LargeFileShowsTheShareCopied) {
 class SmallDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "SKIP: mounting a small tmpfs needs root";
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) {
-      GTEST_SKIP() << "SKIP: no mount namespace of our own (" << strerror(errno) << ")";
-    }
     small_ = t_.root.mkdir("SMALL");
-    if (mount("quiltest", small_.c_str(), "tmpfs", 0, "size=64k") != 0) {
-      GTEST_SKIP() << "SKIP: cannot mount a tmpfs here (" << strerror(errno) << ")";
-    }
-    mounted_ = true;
-  }
-  void TearDown() override {
-    if (mounted_) umount2(small_.c_str(), MNT_DETACH);
+    disk_ = std::make_unique<scenario::PrivateMount>(64 * 1024, small_);
+    if (!disk_->ok()) GTEST_SKIP() << "SKIP: " << disk_->why();
   }
   uint64_t free_bytes() const {
     struct statvfs v {};
@@ -235,7 +224,7 @@ class SmallDisk : public ::testing::Test {
 
   Tree t_;
   std::string small_;
-  bool mounted_ = false;
+  std::unique_ptr<scenario::PrivateMount> disk_;
 };
 
 TEST_F(SmallDisk, FreeSpaceIsThatOfTheDirectorysFileSystem) {
