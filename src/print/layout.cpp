@@ -90,7 +90,7 @@ uint16_t wrap_width;
 uint8_t held[4];
 uint32_t held_len;
 
-// Step 10 of every character that ends normally.
+// The end of every character that ends normally: the column moves on and Esc is checked.
 inline void StepEnd() {
   ++layout.column;
   CheckEscape();

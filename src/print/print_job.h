@@ -34,7 +34,7 @@ void ConfirmFile();
 void AskPageRange();
 void AskCopies();
 void PageCountPreview();
-// Clears the per-job flags and sets the page counter to 1 (the print wrapper's first step).
+// Clears the per-job flags and sets the page counter to 1, before every print command.
 // Also clears the failure state and makes the cursor slot (cur_row, cur_col) the
 // job's status_slot.
 void ResetJobState();
