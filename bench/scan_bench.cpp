@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "files/directory.h"
 #include "files/file_list.h"
@@ -102,11 +103,11 @@ BENCHMARK(BM_ScanSortFirstPage_Extension)->Unit(benchmark::kMillisecond);
 void BM_SortFullList(benchmark::State& state) {
   EnterBig(0);
   ScanDirectory();
-  static char dos_order[kMaxEntries * kEntrySize];
-  std::memcpy(dos_order, DirectoryList, sizeof dos_order);
+  const std::vector<char> dos_order(DirectoryList,
+                                    DirectoryList + size_t(entry_count) * kEntrySize);
   sort_label_quiet = 1;
   for (auto _ : state) {
-    std::memcpy(DirectoryList, dos_order, sizeof dos_order);
+    std::memcpy(DirectoryList, dos_order.data(), dos_order.size());
     SortEntries(first_file, pass_count);
     sort_label_quiet = 1;
   }

@@ -2,7 +2,9 @@
 // Ctrl-X, file stamps, the today test and the free-space query.
 #include "files/directory.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "files/drives.h"
 #include "files/file_screen.h"
@@ -14,13 +16,10 @@
 #include "state/program_state.h"
 #include "state/settings_record.h"
 
-char DirectoryList[kMaxEntries * kEntrySize]{};
-uint16_t entry_count{};
-uint16_t first_file{};
-uint16_t pass_count{};
+uint32_t entry_count{};
+uint32_t first_file{};
+uint32_t pass_count{};
 uint8_t sort_label_quiet{};
-uint8_t list_truncated{};
-uint32_t entries_found{};
 DateFieldsRec DateFields{};
 TimeFieldsRec TimeFields{};
 FileStampRec FileStamp{};
@@ -28,14 +27,35 @@ uint32_t free_bytes{};
 
 namespace {
 
+// The list's storage: the DOS-sized list to begin with, grown by doubling.
+std::vector<char>& list_store() {
+  static std::vector<char> store(kDirectoryListSize / kEntrySize * kEntrySize);
+  return store;
+}
+
+}  // namespace
+
+char* DirectoryList = list_store().data();
+
+uint32_t directory_capacity() { return uint32_t(list_store().size() / kEntrySize); }
+
+namespace {
+
+// Room for `n` entries; entries already stored stay.
+void ReserveEntries(size_t n) {
+  std::vector<char>& store = list_store();
+  if (n * kEntrySize <= store.size()) return;
+  size_t bytes = store.size();
+  while (bytes < n * kEntrySize) bytes *= 2;
+  store.resize(bytes);
+  DirectoryList = store.data();
+}
+
 constexpr uint8_t kFindAttrDirs = 0x10;  // directories and ordinary files
 constexpr uint8_t kAttrDirectoryOnly = 0x10;
 
 const char* const kSortLabels[3] = {"Alpha sort on", "Extension sort on", "Sorting off "};
 
-// Counts of the directory pass, so a directory larger than the list can be
-// reported without reading it all a second time.
-uint32_t dirs_seen, files_seen;
 // Failed scans in a row; each one falls back further (see ScanFailed).
 int failures_in_a_row;
 // True while ScanDirectory sorts the directory group: the extension rule is
@@ -80,10 +100,11 @@ void ScanFailed() {
   }
 }
 
-// Names of the files met by the directory pass, appended after the
-// directories once the directories are sorted.
-char file_names[kMaxEntries * kEntrySize];
-uint16_t file_names_count;
+// The directories met by the find pass. The files go straight into the list
+// (they are most of a directory), the directories move in front of them when
+// the pass ends, so the list never needs room for a directory twice.
+std::vector<char> dir_names;
+uint32_t dir_count, file_count;
 
 // A DirectoryEntry from the name the find call left in the transfer area: the
 // name, a NUL when it is shorter than 12 bytes, blanks after it.
@@ -100,31 +121,27 @@ void StoreName(const pc::FindData& dta, char* e) {
 // The find loop over the pattern of the settings record with attribute 10h,
 // which gives the directories and the ordinary files. Directories whose
 // attribute is exactly 10h are stored; the files are the entries an attribute
-// 0 search would give, in the same order, so they are kept aside for the file
-// group instead of searching the directory a second time (on the host each
-// entry found costs a stat).
+// 0 search would give, in the same order, so they are kept for the file group
+// instead of searching the directory a second time. The scan needs names and
+// kinds only, so the find looks up no stamps or sizes.
 void FindPass() {
   char pattern[sizeof settings.file_pattern + 1];
   std::memcpy(pattern, settings.file_pattern, sizeof settings.file_pattern);
   pattern[sizeof settings.file_pattern] = '\0';
 
-  pc::FindData dta;
-  std::memset(&dta, 0, sizeof dta);
+  pc::FindData dta{};
   std::memset(dta.name, ' ', sizeof dta.name);
+  dta.kinds_only = 1;
   bool ok = pc::int21_find_first(pattern, kFindAttrDirs, &dta);
   if (!ok && pc::dos_error() == pc::kDosFileNotFound) return;  // nothing matches
   while (ok) {
     if (dta.attr == kAttrDirectoryOnly) {
-      ++dirs_seen;
-      if (entry_count < kMaxEntries) {
-        StoreName(dta, directory_entry(entry_count));
-        ++entry_count;
-        ++pass_count;
-      }
+      if ((dir_count + 1) * size_t(kEntrySize) > dir_names.size())
+        dir_names.resize(std::max<size_t>(dir_names.size() * 2, 64 * kEntrySize));
+      StoreName(dta, dir_names.data() + size_t(dir_count++) * kEntrySize);
     } else if ((dta.attr & pc::kAttrDirectory) == 0) {
-      if (files_seen < uint32_t(kMaxEntries))
-        StoreName(dta, file_names + size_t(file_names_count++) * kEntrySize);
-      ++files_seen;
+      ReserveEntries(size_t(file_count) + 1);
+      StoreName(dta, directory_entry(file_count++));
     }
     std::memset(dta.name, ' ', sizeof dta.name);
     ok = pc::int21_find_next(&dta);
@@ -132,20 +149,39 @@ void FindPass() {
   if (pc::dos_error() != pc::kDosNoMoreFiles) ScanFailed();
 }
 
+// The directories to the front of the list, the files (unless the pass failed)
+// after them.
+void PlaceEntries() {
+  const uint32_t files = scan_error ? 0 : file_count;
+  ReserveEntries(size_t(dir_count) + files);
+  std::memmove(directory_entry(dir_count), directory_entry(0), size_t(files) * kEntrySize);
+  std::memcpy(directory_entry(0), dir_names.data(), size_t(dir_count) * kEntrySize);
+  entry_count = dir_count;
+  pass_count = dir_count;
+  file_count = files;
+  // A huge directory's names are not kept twice between scans.
+  if (dir_names.size() > size_t(kDirectoryListSize)) std::vector<char>().swap(dir_names);
+}
+
 // The compared bytes of one entry, zero-filled to 12: `length` bytes from
 // `offset`; bytes past the 12-byte record count as NUL.
 struct SortKey {
   uint64_t hi;  // bytes 0-7, big-endian
   uint32_t lo;  // bytes 8-11
-  uint16_t index;
+  uint32_t index;
 };
 
 inline bool KeyLess(const SortKey& a, const SortKey& b) {
   return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
 }
 
-SortKey sort_keys[kMaxEntries], sort_scratch[kMaxEntries];
-char sort_copy[kMaxEntries * kEntrySize];
+// Equal keys keep their order: the index decides between them, so the result
+// is exactly that of an exchange sort that swaps only on "greater".
+inline bool KeyIndexLess(const SortKey& a, const SortKey& b) {
+  if (a.hi != b.hi) return a.hi < b.hi;
+  if (a.lo != b.lo) return a.lo < b.lo;
+  return a.index < b.index;
+}
 
 int DotPosition(const char* e) {
   for (int i = 0; i < kEntrySize; ++i)
@@ -153,7 +189,7 @@ int DotPosition(const char* e) {
   return 9;
 }
 
-SortKey MakeKey(const char* e, int offset, int length, uint16_t index) {
+SortKey MakeKey(const char* e, int offset, int length, uint32_t index) {
   uint8_t k[12] = {};
   for (int i = 0; i < length; ++i) {
     int at = offset + i;
@@ -165,27 +201,6 @@ SortKey MakeKey(const char* e, int offset, int length, uint16_t index) {
   key.lo = uint32_t(k[8]) << 24 | uint32_t(k[9]) << 16 | uint32_t(k[10]) << 8 | k[11];
   key.index = index;
   return key;
-}
-
-// Bottom-up merge sort: stable, so equal keys keep the order DOS gave them,
-// which is exactly the order of an exchange sort that swaps only on "greater".
-void MergeSort(SortKey* a, SortKey* tmp, int n) {
-  SortKey* src = a;
-  SortKey* dst = tmp;
-  for (int width = 1; width < n; width *= 2) {
-    for (int lo = 0; lo < n; lo += 2 * width) {
-      int mid = lo + width < n ? lo + width : n;
-      int hi = lo + 2 * width < n ? lo + 2 * width : n;
-      int i = lo, j = mid, k = lo;
-      while (i < mid && j < hi) dst[k++] = KeyLess(src[j], src[i]) ? src[j++] : src[i++];
-      while (i < mid) dst[k++] = src[i++];
-      while (j < hi) dst[k++] = src[j++];
-    }
-    SortKey* t = src;
-    src = dst;
-    dst = t;
-  }
-  if (src != a) std::memcpy(a, src, sizeof(SortKey) * n);
 }
 
 }  // namespace
@@ -200,13 +215,12 @@ void ScanDirectory() {
   settings.sort_key_offset = 0;
   entry_count = 0;
   pass_count = 0;
-  dirs_seen = files_seen = 0;
-  list_truncated = 0;
 
   DrawFreeSpace();
 
-  file_names_count = 0;
+  dir_count = file_count = 0;
   FindPass();
+  PlaceEntries();
   first_file = entry_count;
   sorting_directories = true;
   SortEntries(0, pass_count);
@@ -216,43 +230,40 @@ void ScanDirectory() {
   settings.sort_key_offset = saved_offset;
   if (scan_error) return;
 
-  // The file group: as many of the files as the list has room for.
-  pass_count = 0;
-  int room = kMaxEntries - entry_count;
-  int files = file_names_count < room ? file_names_count : room;
-  std::memcpy(directory_entry(entry_count), file_names, size_t(files) * kEntrySize);
-  entry_count = uint16_t(entry_count + files);
-  pass_count = uint16_t(files);
+  // The file group, in the order the find gave it.
+  entry_count += file_count;
+  pass_count = file_count;
   failures_in_a_row = 0;
-  entries_found = dirs_seen + files_seen;
-  if (entries_found > uint32_t(entry_count)) list_truncated = 1;
 }
 
-void SortEntries(uint16_t first, uint16_t count) {
+void SortEntries(uint32_t first, uint32_t count) {
   if (!sort_label_quiet) {
     DrawSortLabelFrame();
     WriteSortLabel();
   }
   settings.sort_key_offset_b = settings.sort_key_offset;
   if (settings.sort_mode == 2 || count <= 1) return;
-  if (int(first) + int(count) > kMaxEntries) return;
+  if (uint64_t(first) + count > directory_capacity()) return;
 
   const bool by_extension = settings.sort_mode == 1 && !sorting_directories;
   int length = settings.sort_key_length < kEntrySize ? settings.sort_key_length : kEntrySize;
   int offset = settings.sort_key_offset;
   char* base = directory_entry(first);
 
+  // Keys and a copy of the run live only while it is sorted.
+  std::vector<SortKey> keys(count);
   bool sorted = true;
-  for (uint16_t i = 0; i < count; ++i) {
-    const char* e = base + i * kEntrySize;
-    sort_keys[i] = MakeKey(e, by_extension ? DotPosition(e) : offset, length, i);
-    if (i > 0 && KeyLess(sort_keys[i], sort_keys[i - 1])) sorted = false;
+  for (uint32_t i = 0; i < count; ++i) {
+    const char* e = base + size_t(i) * kEntrySize;
+    keys[i] = MakeKey(e, by_extension ? DotPosition(e) : offset, length, i);
+    if (i > 0 && KeyLess(keys[i], keys[i - 1])) sorted = false;
   }
   if (!sorted) {
-    MergeSort(sort_keys, sort_scratch, count);
-    std::memcpy(sort_copy, base, size_t(count) * kEntrySize);
-    for (uint16_t i = 0; i < count; ++i)
-      std::memcpy(base + i * kEntrySize, sort_copy + sort_keys[i].index * kEntrySize, kEntrySize);
+    std::sort(keys.begin(), keys.end(), KeyIndexLess);
+    std::vector<char> copy(base, base + size_t(count) * kEntrySize);
+    for (uint32_t i = 0; i < count; ++i)
+      std::memcpy(base + size_t(i) * kEntrySize, copy.data() + size_t(keys[i].index) * kEntrySize,
+                  kEntrySize);
   }
   if (by_extension) {
     // The exchange sort leaves the offsets of the last pair it compared.
@@ -328,33 +339,6 @@ void ReadClockDate() {
   TimeFields.minute = t.minute;
   TimeFields.second = t.second;
   TimeFields.hundredths = t.hundredths;
-}
-
-void ShowListTruncated() {
-  list_truncated = 0;
-  char text[80];
-  char shown[12], found[12];
-  format_decimal(entry_count, shown);
-  format_decimal(entries_found, found);
-  std::strcpy(text, " Only ");
-  std::strcat(text, shown);
-  std::strcat(text, " of the ");
-  std::strcat(text, found);
-  std::strcat(text, " entries here are listed.  Press a key");
-
-  SavedScreen saved = SaveScreen();
-  set_window(10, 6, 12, 73);
-  cur_attr = settings.color_highlight;
-  if (open_window()) {
-    cur_attr = settings.color_mark;
-    draw_frame();
-    put_text(11, 8, settings.color_highlight, text);
-    beep(kToneError);
-    wait_key_or_click();
-    wait_release();
-    close_window();
-  }
-  RestoreScreen(saved);
 }
 
 void format_byte_cells(uint64_t bytes, bool capped, char out[8]) {

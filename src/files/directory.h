@@ -1,24 +1,22 @@
 // The directory list: scanning the current directory (directories first),
 // sorting, file stamps, the today test and free space.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kEntrySize = 12;             // bytes per DirectoryEntry
 constexpr int kDirectoryListSize = 12800;  // bytes of the DOS-sized list (1,066 entries)
-// The host's directories are bigger than a DOS disk's: the list holds this many
-// entries; a larger directory keeps the first ones and the user is told.
-constexpr int kMaxEntries = 65000;
 
-extern char DirectoryList[kMaxEntries * kEntrySize];
-extern uint16_t entry_count;
-extern uint16_t first_file;
-extern uint16_t pass_count;
+// The host's directories are bigger than a DOS disk's: the list grows with the
+// directory, 12 bytes an entry, and never holds less room than the DOS-sized
+// list. Counts are 32-bit so every entry of any directory is listed.
+extern char* DirectoryList;
+extern uint32_t entry_count;
+extern uint32_t first_file;
+extern uint32_t pass_count;
 extern uint8_t sort_label_quiet;
-
-// Set by a scan that found more entries than the list holds; entries_found is
-// then how many the directory offered. The file list tells the user once.
-extern uint8_t list_truncated;
-extern uint32_t entries_found;
+// Entries the list has room for now (at least kDirectoryListSize / kEntrySize).
+uint32_t directory_capacity();
 
 struct DateFieldsRec {
   uint16_t year;
@@ -35,10 +33,10 @@ extern TimeFieldsRec TimeFields;
 extern FileStampRec FileStamp;
 extern uint32_t free_bytes;
 
-inline char* directory_entry(int index) { return DirectoryList + index * kEntrySize; }
+inline char* directory_entry(uint32_t index) { return DirectoryList + size_t(index) * kEntrySize; }
 
 void ScanDirectory();
-void SortEntries(uint16_t first, uint16_t count);
+void SortEntries(uint32_t first, uint32_t count);
 void CycleSortMode();
 void InitSortLabel();
 void ReadFileStamp(uint16_t handle);
@@ -50,9 +48,6 @@ void ReadClockDate();
 
 // The label of a sort mode as the sort-label box shows it.
 const char* sort_label_text(uint8_t mode);
-// Shows the message about a directory larger than the list, waits for a key or
-// a click, and clears list_truncated.
-void ShowListTruncated();
 
 // Eight cells for a byte count, as the free-space field and the information
 // line show it: below 100,000,000 the count div 10,000 in four cells (leading

@@ -14,7 +14,7 @@
 char current_name[66]{};
 uint8_t slot_copies[kSlotCount]{};
 uint8_t mark_table[kSlotCount]{};
-uint16_t next_shown{};
+uint32_t next_shown{};
 uint8_t page_full{};
 uint8_t last_slot_row = kListTop, last_slot_col = kFirstSlotCol;
 uint8_t list_nonempty{};
@@ -154,7 +154,7 @@ void ShowPage() {
   sort_label_quiet = 0;
 }
 
-void DrawEntry(uint16_t entry) {
+void DrawEntry(uint32_t entry) {
   const char* e = directory_entry(entry);
   char cells[kSlotWidth];
   for (int i = 0; i < 12; ++i) {

@@ -18,7 +18,7 @@ constexpr uint8_t kAttrDeleted = 0x4E;  // yellow on red
 extern char current_name[66];
 extern uint8_t slot_copies[kSlotCount];
 extern uint8_t mark_table[kSlotCount];
-extern uint16_t next_shown;
+extern uint32_t next_shown;
 extern uint8_t page_full;
 extern uint8_t last_slot_row, last_slot_col;
 extern uint8_t list_nonempty;
@@ -30,7 +30,7 @@ int slot_index(int row, int col);
 
 void ShowPageFromTop();
 void ShowPage();
-void DrawEntry(uint16_t entry);
+void DrawEntry(uint32_t entry);
 // Moves the cursor to the next slot in fill order. At the end of the page the
 // cursor stays and page_full is set; otherwise page_full is cleared, so callers
 // walking the page read page_full after each call.

@@ -514,7 +514,6 @@ uint16_t FileListInput() {
       DrawFreeSpace();
     }
     put_cell(1, 38, settings.color_normal, 0xBA);
-    if (list_truncated) ShowListTruncated();
 
     int result = kLoop;
     if (mouse_present) {

@@ -114,6 +114,12 @@ struct FindData {
   uint64_t size64;      // the whole size
   char name[13];        // 8.3 name and its NUL; the bytes after the NUL are left as they were
   uint32_t search_id;   // platform's search state
+  // Set by the caller before find first: only the name and the directory,
+  // hidden and system bits are wanted. The host's directory read already tells
+  // them, so no entry is looked up one by one (links, and entries of file
+  // systems that tell no kind, still are): time, date, size and the read-only
+  // bit are then 0.
+  uint8_t kinds_only = 0;
 };
 // Attribute 0 lists normal files; 10h, 02h, 04h add directories, hidden and
 // system entries. Names starting with '.' are hidden; devices, FIFOs, sockets

@@ -4,6 +4,7 @@
 // Patterns match the 8.3 name field by field, as DOS does: '?' matches any
 // character or none, '*' fills the rest of its field with '?'. So "*.*" matches
 // every name, "*" only names without an extension, "*.TXT" the .TXT files.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,6 +94,7 @@ struct Search {
   std::shared_ptr<int> dir_fd;
   bool read_only_fs = false;  // on a read-only mount every file is read-only
   uid_t euid = 0;
+  bool kinds_only = false;  // the caller wants names and kinds, no stamps (FindData)
   // Large directories: every entry looked at up front, by several threads.
   struct Looked {
     bool ok;  // the entry still exists
@@ -135,11 +137,42 @@ bool listed_entry_attr(const Search& s, const std::string& host_name, uint8_t* a
   return true;
 }
 
+// The attribute of a listed entry from the kind the directory read told, for a
+// search that wants kinds only; false when the entry must be looked up (a link
+// counts as what it points to; some file systems tell no kind).
+bool attr_of_kind(const Search& s, size_t i, uint8_t* attr) {
+  if (!s.kinds_only || i >= s.listing->kinds.size()) return false;
+  const std::string& host = s.listing->entries[i].host;
+  const uint8_t hidden = host.size() > 1 && host[0] == '.' ? kAttrHidden : 0;
+  switch (s.listing->kinds[i]) {
+    case DT_DIR:
+      *attr = kAttrDirectory | hidden;
+      return true;
+    case DT_REG:
+      *attr = kAttrArchive | hidden;
+      return true;
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK:
+      *attr = kAttrSystem | hidden;
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Fills s->looked for the entries of a large directory. The kernel's look-up of
 // each entry is the whole cost of listing one, and the entries are independent.
 constexpr size_t kLookAheadFrom = 2048;  // entries
 void look_ahead(Search* s) {
   const size_t n = s->listing->entries.size();
+  // Entries whose kind the directory read told need no look-up at all.
+  if (s->kinds_only && s->listing->kinds.size() == n) {
+    size_t unknown = 0;
+    for (uint8_t k : s->listing->kinds) unknown += k == DT_UNKNOWN || k == DT_LNK;
+    if (unknown < kLookAheadFrom) return;
+  }
   const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
   if (n < kLookAheadFrom || threads < 2 || *s->dir_fd < 0) return;
   auto looked = std::make_shared<std::vector<Search::Looked>>(n);
@@ -149,6 +182,12 @@ void look_ahead(Search* s) {
       Search::Looked& l = (*looked)[i];
       l.ok = false;
       if (!fcb_match(s->pattern, fcb_of_name(e.short_name))) continue;
+      if (attr_of_kind(*s, i, &l.attr)) {
+        l.ok = true;
+        l.mtime = 0;
+        l.size = 0;
+        continue;
+      }
       struct stat st;
       l.ok = listed_entry_attr(*s, e.host, &l.attr, &st);
       l.mtime = st.st_mtim.tv_sec;
@@ -170,8 +209,17 @@ uint64_t search_clock = 0;
 // One found entry into the transfer area; the search moves past it.
 void fill_dta(Search* s, FindData* dta, const std::string& name, uint8_t attr, int64_t mtime,
               uint64_t size) {
+  if (s->kinds_only) {
+    attr &= static_cast<uint8_t>(~kAttrReadOnly);
+    mtime = 0;
+    size = 0;
+  }
   dta->attr = attr;
-  dos_stamp(mtime, &dta->time, &dta->date);
+  if (s->kinds_only) {
+    dta->time = dta->date = 0;
+  } else {
+    dos_stamp(mtime, &dta->time, &dta->date);
+  }
   dta->size64 = size;
   dta->size = static_cast<uint32_t>(std::min<uint64_t>(size, 0xFFFFFFFFu));
   // Only the name and its NUL are written; what follows in the field stays.
@@ -202,6 +250,11 @@ bool search_step(Search* s, FindData* dta) {
         return true;
       }
       if (!fcb_match(s->pattern, fcb_of_name(e.short_name))) continue;
+      if (attr_of_kind(*s, s->next - 2, &attr)) {
+        if ((attr & (kAttrHidden | kAttrSystem | kAttrDirectory)) & ~s->attr) continue;
+        fill_dta(s, dta, e.short_name, attr, 0, 0);
+        return true;
+      }
       if (!listed_entry_attr(*s, e.host, &attr, &st)) continue;  // gone since the listing was read
       name = e.short_name;
     }
@@ -286,6 +339,7 @@ bool int21_find_first(const char* pattern, uint16_t attr, FindData* dta) {
     s.parent = host_join(drives[r.drive], up);
   }
   s.attr = attr;
+  s.kinds_only = dta->kinds_only != 0;
   s.pattern = fcb_of_pattern(r.leaf);
   s.dir_fd = open_dir_fd(s.dir);
   s.euid = geteuid();

@@ -190,7 +190,9 @@ std::string new_short_name(const std::string& host,
 
 // The listing of `names` in a directory the run remembers as `m`: names it has
 // seen keep their 8.3 names; names gone since keep theirs reserved.
-std::shared_ptr<const DirListing> build_in(DirMemory& m, std::vector<std::string> names) {
+std::shared_ptr<const DirListing> build_in(
+    DirMemory& m, std::vector<std::string> names,
+    const std::unordered_map<std::string, uint8_t>* kinds = nullptr) {
   drop_dot_entries(&names);
   auto listing = std::make_shared<DirListing>();
   listing->absent = m.absent;
@@ -258,6 +260,13 @@ std::shared_ptr<const DirListing> build_in(DirMemory& m, std::vector<std::string
   std::string cp;
   for (uint32_t i = 0; i < entries.size(); ++i) {
     if (host_to_cp437(entries[i].host, &cp)) listing->by_upper.emplace(upper_cp437(cp), i);
+  }
+  if (kinds != nullptr) {
+    listing->kinds.reserve(entries.size());
+    for (const NameEntry& e : entries) {
+      auto it = kinds->find(e.host);
+      listing->kinds.push_back(it == kinds->end() ? uint8_t{DT_UNKNOWN} : it->second);
+    }
   }
   m.last = listing;
   return listing;
@@ -331,14 +340,18 @@ int64_t now_ns() {
   return ns_of(t);
 }
 
-bool read_names(const std::string& dir, std::vector<std::string>* names, int* error) {
+bool read_names(const std::string& dir, std::vector<std::string>* names,
+                std::unordered_map<std::string, uint8_t>* kinds, int* error) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) {
     *error = errno;
     return false;
   }
   errno = 0;
-  while (dirent* e = readdir(d)) names->emplace_back(e->d_name);
+  while (dirent* e = readdir(d)) {
+    names->emplace_back(e->d_name);
+    kinds->emplace(e->d_name, e->d_type);
+  }
   int err = errno;
   closedir(d);
   if (err != 0) {
@@ -380,8 +393,9 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
   }
   int64_t read_at = now_ns();
   std::vector<std::string> names;
-  if (!read_names(host_dir, &names, error)) return nullptr;
-  auto listing = build_in(memories()[host_dir], std::move(names));
+  std::unordered_map<std::string, uint8_t> kinds;
+  if (!read_names(host_dir, &names, &kinds, error)) return nullptr;
+  auto listing = build_in(memories()[host_dir], std::move(names), &kinds);
 
   if (it != dirs.end()) dirs.erase(it);
   size_t names_held = listing->entries.size();

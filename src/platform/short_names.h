@@ -32,6 +32,9 @@ struct NameEntry {
 // 8.3 name, unique within the directory.
 struct DirListing {
   std::vector<NameEntry> entries;
+  // The kind of each entry as the directory read told it (DT_DIR, DT_REG, ...;
+  // DT_UNKNOWN when it did not); empty for a listing built from names alone.
+  std::vector<uint8_t> kinds;
   std::unordered_map<std::string, uint32_t> by_short;  // 8.3 name -> entry
   std::unordered_map<std::string, uint32_t> by_upper;  // upper-cased cp437 host name -> entry
   // 8.3 names given in this run to host names the directory does not hold now

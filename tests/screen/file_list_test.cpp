@@ -1,9 +1,11 @@
 // The home screen: the page of slots with their kinds and colours, the frame
 // and status line, the cursor moves and their wrap rules, marks, paging, the
 // information line, and the mouse on slots, status line and menu bar.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <cstdio>
@@ -188,6 +190,50 @@ TEST(FileListPage, FillsDownTheColumnsAndPagesOnWithPgDn) {
       EXPECT_EQ(Name(r.last, 5, 1), "F000.TXT") << "the next PgDn wraps to the first page";
     }
   }
+}
+
+TEST(FileListPage, AHugeDirectoryIsListedWholeSortedAndPagedToItsEnd) {
+  // 70,000 files, more than a 16-bit count holds. Even numbers have upper-case
+  // host names, odd ones lower-case, so the host's byte order (upper case
+  // first) is not the list's and the sort has the whole list to do.
+  Home h;
+  constexpr int kFiles = 70000;
+  h.root.mkdir("SUB/ZDIR");
+  for (int i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, i % 2 ? "SUB/n%05d.txt" : "SUB/N%05d.TXT", i);
+    close(open((h.root.path() + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644));
+  }
+  constexpr int kEntries = kFiles + 3;  // ".", ".." and ZDIR first
+  constexpr int kPages = (kEntries + 113) / 114;
+  Script s = h.script("SUB").capture();
+  for (int p = 1; p < kPages; ++p) {
+    s.key(pc::kKeyPgDn);
+    if (p == kPages / 2 || p == kPages - 1) s.capture();
+  }
+  const Result r = s.key(pc::kKeyPgDn).capture().run(120000);
+  ASSERT_EQ(r.shots.size(), 4u) << r.last.dump();
+  auto file_at = [](int entry) {
+    char name[32];
+    std::snprintf(name, sizeof name, "N%05d.TXT", entry - 3);
+    return std::string(name);
+  };
+  // The first page: the directories, then the files in order.
+  EXPECT_EQ(Name(r.shots[0], 5, 1), ".");
+  EXPECT_EQ(Name(r.shots[0], 7, 1), "ZDIR");
+  EXPECT_EQ(Name(r.shots[0], 8, 1), file_at(3));
+  EXPECT_EQ(Name(r.shots[0], 23, 66), file_at(113));
+  // A page in the middle and the last one, which is short.
+  const int middle = kPages / 2 * 114, last = (kPages - 1) * 114;
+  EXPECT_EQ(Name(r.shots[1], 5, 1), file_at(middle)) << r.shots[1].dump();
+  EXPECT_EQ(Name(r.shots[1], 23, 66), file_at(middle + 113));
+  const int on_last = kEntries - last;
+  EXPECT_EQ(Name(r.shots[2], 5, 1), file_at(last)) << r.shots[2].dump();
+  EXPECT_EQ(Name(r.shots[2], 5 + (on_last - 1) % 19, kSlotCols[(on_last - 1) / 19]),
+            file_at(kEntries - 1));
+  EXPECT_LE(r.shots[2].ch[5 + on_last % 19][kSlotCols[on_last / 19]], 0x20);
+  // One more PgDn: the first page again.
+  EXPECT_EQ(Name(r.shots[3], 7, 1), "ZDIR") << r.shots[3].dump();
 }
 
 TEST(FileListPage, RootLabelAfterWrappingInASubdirectory) {

@@ -391,21 +391,6 @@ TEST_F(ScanTest, AFailingScanFallsBackUntilItCanReadAgain) {
   EXPECT_EQ(Names(0, entry_count), std::vector<std::string>{"KEPT.TXT"});
 }
 
-TEST_F(ScanTest, ADirectoryLargerThanTheListKeepsTheFirstEntriesAndSaysSo) {
-  Dir("big");
-  const int extra = 5;
-  for (int i = 0; i < kMaxEntries + extra; ++i) {
-    std::string path = root_ + "/big/f" + std::to_string(i);
-    close(open(path.c_str(), O_CREAT | O_WRONLY, 0644));
-  }
-  ASSERT_TRUE(pc::int21_chdir("\\BIG"));
-  ScanDirectory();
-  EXPECT_EQ(entry_count, kMaxEntries);
-  EXPECT_EQ(first_file, 2);
-  EXPECT_EQ(list_truncated, 1);
-  EXPECT_EQ(entries_found, uint32_t(kMaxEntries + extra + 2));
-}
-
 TEST_F(ScanTest, StampDecodesDateAndTime) {
   File("stamped.txt");
   uint16_t h = 0;
