@@ -398,13 +398,21 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
   auto listing = build_in(memories()[host_dir], std::move(names), &kinds);
 
   if (it != dirs.end()) dirs.erase(it);
-  size_t names_held = listing->entries.size();
-  for (const auto& [path, dir] : dirs) names_held += dir.listing->entries.size();
-  while (!dirs.empty() && (dirs.size() >= kCachedDirs || names_held > kCachedNames)) {
+  // The largest listing is not counted against the budget: one huge directory
+  // stays cached while the small ones around it (its parents, listed for every
+  // path) come and go, or it would be read again at each of them.
+  auto over_budget = [&dirs, &listing] {
+    size_t held = listing->entries.size(), largest = held;
+    for (const auto& [path, dir] : dirs) {
+      held += dir.listing->entries.size();
+      largest = std::max(largest, dir.listing->entries.size());
+    }
+    return held - largest > kCachedNames;
+  };
+  while (!dirs.empty() && (dirs.size() >= kCachedDirs || over_budget())) {
     auto oldest = std::min_element(dirs.begin(), dirs.end(), [](const auto& a, const auto& b) {
       return a.second.last_use < b.second.last_use;
     });
-    names_held -= oldest->second.listing->entries.size();
     dirs.erase(oldest);
   }
   CachedDir& c = dirs[host_dir];

@@ -51,6 +51,31 @@ constexpr uint32_t kMinFree = 2048;
 
 constexpr uint16_t kKeyEscape = 0x011B;
 
+// While a redirect file that is a regular file is written, the channel's writes
+// gather here and reach the file in large pieces: one DOS write per block
+// would cost the host a system call for every 3 KB of output. A printer, a
+// pipe or a device gets each write at once, as it is sent.
+constexpr uint32_t kFileBufferSize = 1 << 20;  // bytes
+uint8_t file_buffer[kFileBufferSize];
+uint32_t file_buffered = 0;
+bool buffer_file_writes = false;
+
+bool WriteOut(const uint8_t* bytes, uint32_t count) {
+  uint32_t done = 0;
+  if (!pc::int21_write(printer_handle, bytes, count, &done)) return false;
+  if (done != count) {
+    printer_short_write = 1;
+    return false;
+  }
+  return true;
+}
+
+bool FlushFileBuffer() {
+  const uint32_t n = file_buffered;
+  file_buffered = 0;
+  return n == 0 || WriteOut(file_buffer, n);
+}
+
 bool Write(const uint8_t* bytes, uint32_t count) {
   if (count == 0) return true;  // nothing to send: a pipe starts no job for it
   return channel_writer(bytes, count);
@@ -144,12 +169,11 @@ void MakeTextRoom() {
 }  // namespace
 
 bool DosChannelWrite(const uint8_t* bytes, uint32_t count) {
-  uint32_t done = 0;
-  if (!pc::int21_write(printer_handle, bytes, count, &done)) return false;
-  if (done != count) {
-    printer_short_write = 1;
-    return false;
-  }
+  if (!buffer_file_writes) return WriteOut(bytes, count);
+  if (count > kFileBufferSize - file_buffered && !FlushFileBuffer()) return false;
+  if (count >= kFileBufferSize) return WriteOut(bytes, count);
+  std::memcpy(file_buffer + file_buffered, bytes, count);
+  file_buffered += count;
   return true;
 }
 
@@ -372,11 +396,18 @@ void RedirectToFile() {
 
   if (run) {
     printer_handle = handle;
+    uint8_t attr = 0;
+    buffer_file_writes = pc::int21_get_attr(path_buffer_redirect.text, &attr) &&
+                         (attr & (pc::kAttrSystem | pc::kAttrDirectory)) == 0;
     RunJob();
     if (settings.redirect_codes_off != 1) {
       SendEndCode();
       FlushControl();
     }
+    // What is still gathered goes out before the file is closed; a write that
+    // fails now leaves the file short of its end.
+    if (!FlushFileBuffer()) printer_short_write = 1;
+    buffer_file_writes = false;
     rescan_request = 1;
     pc::int21_close(handle);
     CloseInputFile();

@@ -2,6 +2,7 @@
 // the status box, and the page-count preview.
 #include "print/print_job.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "files/directory.h"
@@ -36,6 +37,34 @@ uint8_t input_open{};
 JobFileSource job_files = nullptr;
 
 namespace {
+
+// The input is read from the host in large pieces and handed to the engine in
+// its blocks of kInputBlockSize bytes: a block is full whenever the file still
+// holds that much, exactly as one read of the block would give it.
+constexpr uint32_t kReadAhead = 256 * 1024;  // bytes
+uint8_t read_ahead[kReadAhead];
+uint32_t ahead_pos, ahead_end;
+bool ahead_eof;
+
+void ResetReadAhead() { ahead_pos = ahead_end = 0, ahead_eof = false; }
+
+bool ReadInputBlock(uint32_t* done) {
+  while (!ahead_eof && ahead_end - ahead_pos < uint32_t(kInputBlockSize)) {
+    std::memmove(read_ahead, read_ahead + ahead_pos, ahead_end - ahead_pos);
+    ahead_end -= ahead_pos;
+    ahead_pos = 0;
+    uint32_t got = 0;
+    if (!pc::int21_read(input_handle, read_ahead + ahead_end, kReadAhead - ahead_end, &got))
+      return false;
+    if (got == 0) ahead_eof = true;
+    ahead_end += got;
+  }
+  const uint32_t n = std::min(ahead_end - ahead_pos, uint32_t(kInputBlockSize));
+  std::memcpy(input_block, read_ahead + ahead_pos, n);
+  ahead_pos += n;
+  *done = n;
+  return true;
+}
 
 InputBuffer<65> typed_name;  // a name typed at the confirmation pop-up
 bool job_cancelled = false;  // Esc at the confirmation or the page range
@@ -139,6 +168,7 @@ void DescribeJob() {
 bool OpenInput() {
   if (!pc::int21_open(current_name, 0, &input_handle)) return false;
   input_open = 1;
+  ResetReadAhead();
   // A file printed onto itself (a redirect file or a printer path that is the
   // file being read) would grow without end.
   if (!counting_only && pc::same_file(input_handle, printer_handle)) {
@@ -195,7 +225,7 @@ bool PrintCopy() {
 
   for (;;) {
     uint32_t done = 0;
-    if (!pc::int21_read(input_handle, input_block, kInputBlockSize, &done)) {
+    if (!ReadInputBlock(&done)) {
       ErrorExit();
       return false;
     }
