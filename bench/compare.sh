@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Quillmate against the tools a user would pick instead, in one run on the same
-# files: the layout engine against pr and cat, the viewer's End against less on
-# a 1 GB file (both in tmux), the directory scan against ls on 100,000 files,
-# and a 1 GiB copy against cp. Prints each part's own report, then a table of
-# ratios (ours / theirs for times, theirs / ours for throughput: above 1 means
-# Quillmate is faster).
+# Quillmate against the tools a user would pick instead, end to end, on the
+# same files and directories: the real program on a pseudo-terminal of its own
+# at 80 x 25 (bench/drive/pty_drive.cpp), each run a fresh start with no
+# listing read before, the other tool as a whole process, interleaved, after a
+# warm-up run of each (disk caches warm on both sides). Each figure is the
+# median of the runs with their min and max.
+#   - start to the first page of a directory of 1,000, 100,000 and 1,000,000
+#     files (start to the last byte of the first screen) against `ls DIR`
+#     (sorted, to /dev/null), with the program's peak memory;
+#   - printing 100 MB with header and line numbers to a redirect file (Enter
+#     to the file closed) against `pr -n -h X -l 66 -w 80 FILE > OUT`.
+# Then every standalone side-by-side script, bench/*_vs_*.sh and
+# bench/terminal_bytes.sh, each run as `SCRIPT BINARY` with QUIL_BINARY and
+# QUIL_BUILD_DIR in its environment, and the summary table.
 # Usage: bench/compare.sh [BUILD_DIR]  (a Release build with QUIL_BENCH=ON;
 # built into build/release-bench when not given)
+# Environment: RUNS (5), BIG_FILES (1000000), PRINT_MB (100).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,51 +28,151 @@ if [[ -z "$build" ]]; then
 fi
 build=$(realpath "$build")
 bin=$build/quillmate
-[[ -x "$bin" && -x "$build/bench/quil_bench" ]] || { echo "no binaries in $build" >&2; exit 1; }
-log=$(mktemp -d)
-trap 'rm -rf "$log"' EXIT
+drive=$build/bench/quil_pty_drive
+[[ -x "$bin" && -x "$drive" ]] || { echo "no binaries in $build" >&2; exit 1; }
+runs=${RUNS:-5}
+big=${BIG_FILES:-1000000}
+print_mb=${PRINT_MB:-100}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 rows=()
 
-echo "== layout engine vs pr and cat (100 MB each)"
-SIZE_MB=${LAYOUT_MB:-100} bash "$here/bench/layout_vs_pr.sh" "$build" | tee "$log/layout"
-while read -r input ours pr cat _; do
-  rows+=("layout, $input|$ours MB/s|pr $pr MB/s|$(awk -v a="$ours" -v b="$pr" 'BEGIN{printf "%.1fx faster", a/b}')")
-  rows+=("layout, $input|$ours MB/s|cat $cat MB/s|$(awk -v a="$ours" -v b="$cat" 'BEGIN{printf "%.2fx", a/b}')")
-done < <(awk '/^(prose|source|long) +[0-9]/ {print $1, $2, $3, $4}' "$log/layout")
+# median min max of the numbers on stdin
+stats() { sort -g | awk '{v[NR] = $1} END {m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
+  printf "%.1f %.1f %.1f\n", m, v[1], v[NR]}'; }
+ms() { awk -v k="$1" '$1 == k {print $2}'; }
 
-echo
-echo "== viewer End vs less -n (1 GB, tmux)"
-VIEW_MB=${VIEW_MB:-1024} sh "$here/bench/viewer_vs_less.sh" "$bin" | tee "$log/viewer"
-read -r ours less < <(awk '/^End, best of five/ {print $5, $7}' "$log/viewer")
-rows+=("viewer End, 1 GB|$ours ms|less -n $less ms|$(awk -v a="$ours" -v b="$less" 'BEGIN{printf "%.2fx the time", a/b}')")
+# The settings of the runs: no title screen (a user who wants speed switches
+# it off); for printing also the header and line numbers on. The record is the
+# one the program writes at its first exit, with those bytes changed.
+cfg=$work/cfg cfgp=$work/cfgp
+mkdir -p "$cfg" "$cfgp" "$work/empty"
+(cd "$work/empty" && QUILDATA=$cfg TERM=xterm-256color "$drive" --quiet 300 --keys ' ' --keys '\e' \
+  --keys 'Y' -- "$bin" >/dev/null)
+[[ -s $cfg/quil6.dat ]] || { echo "the program wrote no settings file" >&2; exit 1; }
+poke() { printf "\\x$3" | dd of="$1" bs=1 seek=$(($2)) conv=notrunc status=none; }
+poke "$cfg/quil6.dat" 0xD5 00  # pause_at_title
+cp "$cfg/quil6.dat" "$cfgp/quil6.dat"
+poke "$cfgp/quil6.dat" 0x05 00  # header_off
+poke "$cfgp/quil6.dat" 0xBF 01  # print_line_numbers
 
-echo
-echo "== directory scan, sort and first page vs ls (100,000 files)"
-dir=$(mktemp -d)
-(cd "$dir" && seq -f 'file_%06g.txt' 1 100000 | xargs touch)
-touch -d '1 hour ago' "$dir"
-best_ls=999999
-for _ in 1 2 3; do
-  t0=$(date +%s%N); ls "$dir" >/dev/null; t1=$(date +%s%N)
-  t=$(((t1 - t0) / 1000000)); ((t < best_ls)) && best_ls=$t
+# A directory of n empty files in random order of names, one in ten a long name
+# with blanks (an alias), and 20 subdirectories; older than the racy window.
+make_dir() {
+  mkdir -p "$1"
+  (cd "$1" && awk -v n="$2" 'BEGIN { for (i = 0; i < n; i++) {
+      h = (i * 2654435761) % 4294967296;
+      if (i % 10) printf "%08x.txt\n", h; else printf "report %d final.text\n", i } }' |
+    xargs -d '\n' touch && mkdir sub{00..19})
+  touch -d '1 hour ago' "$1"
+}
+
+echo "== start to first page vs ls (median of $runs, min-max, ms)"
+printf '%-10s %22s %22s %10s %12s\n' files quillmate ls ratio "peak KB"
+for n in 1000 100000 "$big"; do
+  d=$work/d$n
+  make_dir "$d" "$n"
+  : >"$work/ours" && : >"$work/ls" && : >"$work/peak"
+  for ((i = 0; i <= runs; i++)); do  # run 0 is the warm-up
+    out=$(cd "$d" && QUILDATA=$cfg TERM=xterm-256color "$drive" --ready "All Mark Tog" \
+      --timeout 120 -- "$bin")
+    t_ls=$("$drive" --plain -- ls "$d" | ms run_ms)
+    ((i == 0)) && continue
+    echo "$out" | ms start_ms >>"$work/ours"
+    echo "$out" | ms peak_kb >>"$work/peak"
+    echo "$t_ls" >>"$work/ls"
+  done
+  read -r om omin omax < <(stats <"$work/ours")
+  read -r lm lmin lmax < <(stats <"$work/ls")
+  peak=$(stats <"$work/peak" | cut -d' ' -f1)
+  ratio=$(awk -v a="$om" -v b="$lm" 'BEGIN {printf "%.2fx", a / b}')
+  printf '%-10s %8s (%5s-%5s) %8s (%5s-%5s) %10s %12s\n' "$n" "$om" "$omin" "$omax" "$lm" "$lmin" \
+    "$lmax" "$ratio" "$peak"
+  rows+=("start to first page, $n files|$om ms ($omin-$omax)|ls $lm ms ($lmin-$lmax)|$ratio the time")
+  echo "$n $peak" >>"$work/peaks"
+  rm -rf "$d"
 done
-rm -rf "$dir"
-"$build/bench/quil_bench" --benchmark_filter='ScanSortFirstPage_Warm' | tee "$log/scan"
-scan=$(awk '/^BM_ScanSortFirstPage_Warm/ {print $2}' "$log/scan")
-echo "ls: $best_ls ms"
-rows+=("scan+sort+page, 100,000 files|$scan ms|ls $best_ls ms|$(awk -v a="$scan" -v b="$best_ls" 'BEGIN{printf "%.2fx the time", a/b}')")
+read -r small_n small_kb < <(head -n 1 "$work/peaks")
+read -r big_n big_kb < <(tail -n 1 "$work/peaks")
+per_entry=$(awk -v a="$big_kb" -v b="$small_kb" -v n="$big_n" -v m="$small_n" \
+  'BEGIN {printf "%.0f", (a - b) * 1024 / (n - m)}')
+echo "memory: $per_entry bytes an entry (peak, $small_n to $big_n files)"
+rows+=("memory of the listing, $big_n files|$per_entry bytes an entry|||")
+
+echo
+echo "== print ${print_mb} MB, header and line numbers, to a redirect file vs pr (median of $runs, ms)"
+p=$work/print
+mkdir -p "$p"
+awk 'BEGIN { srand(1); n = 0; line = "";
+  while (n < 1048576) {
+    w = ""; k = 1 + int(rand() * 10);
+    for (i = 0; i < k; i++) w = w substr("etaoinshrdlucmfwypvbgkjqxz", 1 + int(rand() * (rand() < .5 ? 8 : 26)), 1);
+    line = line w (rand() < .08 ? ", " : " ");
+    if (length(line) > 70) { print line "."; n += length(line) + 2; line = "";
+      if (rand() < .12) { print ""; n++ } }
+  } }' >"$work/prose.1"
+for ((i = 0; i < print_mb; i++)); do cat "$work/prose.1"; done >"$p/BIG.TXT"
+touch -d '1 hour ago' "$p"
+: >"$work/ours" && : >"$work/pr"
+for ((i = 0; i <= runs; i++)); do
+  rm -f "$p/OUT.TXT" "$work/pr.out"
+  # The cursor starts on "."; BIG.TXT is two down. P, R, the name, then Enter.
+  out=$(cd "$p" && QUILDATA=$cfgp TERM=xterm-256color "$drive" --ready "All Mark Tog" \
+    --keys '\e[B' --keys '\e[B' --keys p --keys r --keys OUT.TXT --go '\r' \
+    --closed "$p/OUT.TXT" --timeout 120 -- "$bin")
+  t_pr=$("$drive" --plain --out "$work/pr.out" -- pr -n -h X -l 66 -w 80 "$p/BIG.TXT" | ms run_ms)
+  ((i == 0)) && continue
+  echo "$out" | ms go_ms >>"$work/ours"
+  echo "$t_pr" >>"$work/pr"
+done
+ours_bytes=$(stat -c %s "$p/OUT.TXT")
+pr_bytes=$(stat -c %s "$work/pr.out")
+read -r om omin omax < <(stats <"$work/ours")
+read -r pm pmin pmax < <(stats <"$work/pr")
+ratio=$(awk -v a="$om" -v b="$pm" 'BEGIN {printf "%.1fx faster", b / a}')
+echo "quillmate $om ms ($omin-$omax), $ours_bytes bytes written"
+echo "pr        $pm ms ($pmin-$pmax), $pr_bytes bytes written"
+echo "ratio     $ratio"
+rows+=("print ${print_mb} MB to a redirect file|$om ms ($omin-$omax)|pr -n $pm ms ($pmin-$pmax)|$ratio")
+rm -rf "$p" "$work/pr.out"
+
+# The standalone side-by-side scripts.
+for s in "$here"/bench/*_vs_*.sh "$here"/bench/terminal_bytes.sh; do
+  [[ -f "$s" ]] || continue
+  name=$(basename "$s" .sh)
+  echo
+  echo "== $name"
+  if ! QUIL_BINARY=$bin QUIL_BUILD_DIR=$build bash "$s" "$bin" 2>&1 | tee "$work/$name.log"; then
+    echo "($name failed)"
+    continue
+  fi
+  case $name in
+    layout_vs_pr)
+      while read -r input ours pr _; do
+        rows+=("layout engine in-process, $input|$ours MB/s|pr $pr MB/s|$(awk -v a="$ours" -v b="$pr" \
+          'BEGIN{printf "%.1fx faster", a/b}')")
+      done < <(awk '/^(prose|source|long) +[0-9]/ {print $1, $2, $3}' "$work/$name.log")
+      ;;
+    viewer_vs_less)
+      read -r ours less < <(awk '/^End, best of five/ {print $5, $7}' "$work/$name.log")
+      [[ -n "${less:-}" ]] && rows+=("viewer End, 1 GB (tmux)|$ours ms|less -n $less ms|$(awk \
+        -v a="$ours" -v b="$less" 'BEGIN{printf "%.2fx the time", a/b}')")
+      ;;
+  esac
+done
 
 echo
 echo "== copy vs cp (1 GiB)"
-QUIL_BINARY=$bin bash "$here/bench/copy_bench.sh" "${COPY_MIB:-1024}" 3 | tee "$log/copy"
-read -r cp_t ours_t < <(awk '/^cp / {c=$2} /^quillmate / {q=$2} END {print c, q}' "$log/copy")
+QUIL_BINARY=$bin bash "$here/bench/copy_bench.sh" "${COPY_MIB:-1024}" 3 | tee "$work/copy"
+read -r cp_t ours_t < <(awk '/^cp / {c=$2} /^quillmate / {q=$2} END {print c, q}' "$work/copy")
 rows+=("copy, 1 GiB|$ours_t s|cp $cp_t s|$(awk -v a="$ours_t" -v b="$cp_t" 'BEGIN{printf "%.2fx the time", a/b}')")
 
 echo
-echo "== summary ($(date -u +%Y-%m-%d), $(nproc) cores)"
-printf '| %-30s | %-12s | %-18s | %-18s |\n' "measure" "Quillmate" "other tool" "ratio"
-printf '|%s|%s|%s|%s|\n' "--------------------------------" "--------------" "--------------------" "--------------------"
+echo "== summary ($(date -u +%Y-%m-%d), $(nproc) cores, $(uname -r))"
+printf '| %s | %s | %s | %s |\n' "measure" "Quillmate" "other tool" "ratio"
+printf '|---|---|---|---|\n'
 for r in "${rows[@]}"; do
   IFS='|' read -r a b c d <<<"$r"
-  printf '| %-30s | %-12s | %-18s | %-18s |\n' "$a" "$b" "$c" "$d"
+  printf '| %s | %s | %s | %s |\n' "$a" "$b" "$c" "$d"
 done

@@ -9,7 +9,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build/release}
+build=${1:-${QUIL_BUILD_DIR:-$here/build/release}}
+[[ -f "$build" ]] && build=$(dirname "$build")  # given the binary
 bench=$build/bench/quil_bench
 [[ -x "$bench" ]] || { echo "no $bench: build with -DQUIL_BENCH=ON first" >&2; exit 1; }
 size_mb=${SIZE_MB:-100}

@@ -10,7 +10,8 @@
 // the screen let settle; with --go the bytes are sent and "go_ms N" is
 // the time from that write until --closed PATH is closed after writing
 // (inotify), or without --closed until the last byte of the screen that
-// answers. The program is then ended with SIGTERM.
+// answers. "peak_kb N" is the program's peak resident memory; it is then ended
+// with SIGTERM.
 //
 //   quil_pty_drive --plain [--out FILE] -- PROGRAM [ARG ...]
 //
@@ -285,6 +286,15 @@ int run_pty(const Options& o) {
         rc = 1;
       }
     }
+  }
+  // The program's peak memory, read before it is ended.
+  char status_path[64];
+  std::snprintf(status_path, sizeof status_path, "/proc/%d/status", int(pid));
+  if (FILE* f = std::fopen(status_path, "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, "VmHWM:", 6) == 0) std::printf("peak_kb %ld\n", std::atol(line + 6));
+    std::fclose(f);
   }
   kill(pid, SIGTERM);
   // Drain the terminal while the program restores it and ends.
