@@ -472,6 +472,38 @@ TEST(Print, RedirectToFile) {
   EXPECT_EQ(u.printed(), "I\r\nhello\r\n\r\fE");
 }
 
+// A file of several megabytes, lines of every length (tabs, wrapping, blank
+// runs), line numbers on: the redirect file, which reaches the disk in large
+// writes, holds byte for byte the stream the printer got one block at a time,
+// but for the printer's final CR.
+TEST(Print, ALargeRedirectFileIsThePrinterStream) {
+  Bench t;
+  t.rec.redirect_codes_off = 0;
+  t.rec.print_line_numbers = 1;
+  t.rec.printer_code_end[0] = 'E';
+  std::string text;
+  for (int i = 0; text.size() < (3u << 20); ++i) {
+    text += std::to_string(i) + (i % 3 ? "\t" : " ");
+    text += std::string(size_t(i * 37 % 190), char('a' + i % 26));
+    text += i % 11 ? " word, word.\n" : "\n\n\n";
+  }
+  t.root.file("A.TXT", text);
+  const Result r = t.script()
+                       .keys("r")
+                       .keys("out.txt")
+                       .key(pc::kKeyEnter)
+                       .keys("pp")
+                       .key(pc::kKeyEnter)
+                       .run(60000);
+  ASSERT_FALSE(r.crashed);
+  std::string redirected = slurp(t.at("out.txt"));
+  const std::string printed = t.printed();
+  ASSERT_GT(redirected.size(), 3u << 20);
+  ASSERT_EQ(redirected.substr(redirected.size() - 2), "\fE");
+  redirected.insert(redirected.size() - 2, "\r");
+  EXPECT_TRUE(redirected == printed) << redirected.size() << " against " << printed.size();
+}
+
 TEST(Print, SingleSheetPrompts) {
   struct Case {
     std::string answers;  // one key per prompt
