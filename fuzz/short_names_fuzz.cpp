@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!cur.empty() && cur != "." && cur != "..") names.push_back(cur);
   auto listing = pc::dosfs::build_listing(names);
   for (size_t i = 0; i < listing->entries.size(); ++i) {
-    const auto& e = listing->entries[i];
-    if (!Valid83(e.short_name)) abort();
+    const auto e = listing->entries[i];
+    if (!Valid83(std::string(e.short_name))) abort();
     if (listing->lookup(e.short_name) != int(i)) abort();
     if (listing->find_host(e.host) != int(i)) abort();
   }

@@ -3,6 +3,7 @@
 #include "files/directory.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -28,27 +29,31 @@ uint32_t free_bytes{};
 namespace {
 
 // The list's storage: the DOS-sized list to begin with, grown by doubling.
-std::vector<char>& list_store() {
-  static std::vector<char> store(kDirectoryListSize / kEntrySize * kEntrySize);
-  return store;
-}
+// realloc moves a large block by remapping it, and the room beyond the stored
+// entries is never touched, so the memory in use stays 12 bytes an entry.
+constexpr size_t kInitialEntries = kDirectoryListSize / kEntrySize;
+size_t list_capacity = kInitialEntries;
+char* AllocateList() { return static_cast<char*>(std::calloc(kInitialEntries, kEntrySize)); }
 
 }  // namespace
 
-char* DirectoryList = list_store().data();
+char* DirectoryList = AllocateList();
 
-uint32_t directory_capacity() { return uint32_t(list_store().size() / kEntrySize); }
+uint32_t directory_capacity() { return uint32_t(list_capacity); }
 
 namespace {
 
-// Room for `n` entries; entries already stored stay.
-void ReserveEntries(size_t n) {
-  std::vector<char>& store = list_store();
-  if (n * kEntrySize <= store.size()) return;
-  size_t bytes = store.size();
-  while (bytes < n * kEntrySize) bytes *= 2;
-  store.resize(bytes);
-  DirectoryList = store.data();
+// Room for `n` entries; entries already stored stay. Without the memory the
+// list keeps what it has (the scan then stores no more).
+bool ReserveEntries(size_t n) {
+  if (n <= list_capacity) return true;
+  size_t entries = list_capacity;
+  while (entries < n) entries *= 2;
+  void* grown = std::realloc(DirectoryList, entries * kEntrySize);
+  if (grown == nullptr) return false;
+  DirectoryList = static_cast<char*>(grown);
+  list_capacity = entries;
+  return true;
 }
 
 constexpr uint8_t kFindAttrDirs = 0x10;  // directories and ordinary files
@@ -140,8 +145,7 @@ void FindPass() {
         dir_names.resize(std::max<size_t>(dir_names.size() * 2, 64 * kEntrySize));
       StoreName(dta, dir_names.data() + size_t(dir_count++) * kEntrySize);
     } else if ((dta.attr & pc::kAttrDirectory) == 0) {
-      ReserveEntries(size_t(file_count) + 1);
-      StoreName(dta, directory_entry(file_count++));
+      if (ReserveEntries(size_t(file_count) + 1)) StoreName(dta, directory_entry(file_count++));
     }
     std::memset(dta.name, ' ', sizeof dta.name);
     ok = pc::int21_find_next(&dta);
@@ -152,8 +156,8 @@ void FindPass() {
 // The directories to the front of the list, the files (unless the pass failed)
 // after them.
 void PlaceEntries() {
-  const uint32_t files = scan_error ? 0 : file_count;
-  ReserveEntries(size_t(dir_count) + files);
+  uint32_t files = scan_error ? 0 : file_count;
+  if (!ReserveEntries(size_t(dir_count) + files)) files = 0;
   std::memmove(directory_entry(dir_count), directory_entry(0), size_t(files) * kEntrySize);
   std::memcpy(directory_entry(0), dir_names.data(), size_t(dir_count) * kEntrySize);
   entry_count = dir_count;
@@ -168,18 +172,24 @@ void PlaceEntries() {
 struct SortKey {
   uint64_t hi;  // bytes 0-7, big-endian
   uint32_t lo;  // bytes 8-11
-  uint32_t index;
 };
 
 inline bool KeyLess(const SortKey& a, const SortKey& b) {
   return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
 }
 
-// Equal keys keep their order: the index decides between them, so the result
-// is exactly that of an exchange sort that swaps only on "greater".
-inline bool KeyIndexLess(const SortKey& a, const SortKey& b) {
-  if (a.hi != b.hi) return a.hi < b.hi;
-  if (a.lo != b.lo) return a.lo < b.lo;
+// What the sort moves: the first 8 bytes of an entry's key and the entry's
+// place, 12 bytes. Bytes 8-11 of a longer key are compared only between
+// entries whose first 8 are equal. Equal keys keep their order: the place
+// decides between them, so the result is exactly that of an exchange sort that
+// swaps only on "greater".
+struct SortItem {
+  uint32_t hi_high, hi_low, index;
+};
+
+inline bool ItemLess(const SortItem& a, const SortItem& b) {
+  if (a.hi_high != b.hi_high) return a.hi_high < b.hi_high;
+  if (a.hi_low != b.hi_low) return a.hi_low < b.hi_low;
   return a.index < b.index;
 }
 
@@ -189,7 +199,7 @@ int DotPosition(const char* e) {
   return 9;
 }
 
-SortKey MakeKey(const char* e, int offset, int length, uint32_t index) {
+SortKey MakeKey(const char* e, int offset, int length) {
   uint8_t k[12] = {};
   for (int i = 0; i < length; ++i) {
     int at = offset + i;
@@ -199,7 +209,6 @@ SortKey MakeKey(const char* e, int offset, int length, uint32_t index) {
   key.hi = 0;
   for (int i = 0; i < 8; ++i) key.hi = key.hi << 8 | k[i];
   key.lo = uint32_t(k[8]) << 24 | uint32_t(k[9]) << 16 | uint32_t(k[10]) << 8 | k[11];
-  key.index = index;
   return key;
 }
 
@@ -250,20 +259,59 @@ void SortEntries(uint32_t first, uint32_t count) {
   int offset = settings.sort_key_offset;
   char* base = directory_entry(first);
 
-  // Keys and a copy of the run live only while it is sorted.
-  std::vector<SortKey> keys(count);
-  bool sorted = true;
-  for (uint32_t i = 0; i < count; ++i) {
+  auto key_of = [&](uint32_t i) {
     const char* e = base + size_t(i) * kEntrySize;
-    keys[i] = MakeKey(e, by_extension ? DotPosition(e) : offset, length, i);
-    if (i > 0 && KeyLess(keys[i], keys[i - 1])) sorted = false;
+    return MakeKey(e, by_extension ? DotPosition(e) : offset, length);
+  };
+  bool sorted = true;
+  SortKey previous = key_of(0);
+  for (uint32_t i = 1; i < count && sorted; ++i) {
+    const SortKey k = key_of(i);
+    sorted = !KeyLess(k, previous);
+    previous = k;
   }
   if (!sorted) {
-    std::sort(keys.begin(), keys.end(), KeyIndexLess);
-    std::vector<char> copy(base, base + size_t(count) * kEntrySize);
-    for (uint32_t i = 0; i < count; ++i)
-      std::memcpy(base + size_t(i) * kEntrySize, copy.data() + size_t(keys[i].index) * kEntrySize,
-                  kEntrySize);
+    // The items live only while the run is sorted.
+    std::vector<SortItem> items(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint64_t hi = key_of(i).hi;
+      items[i] = {uint32_t(hi >> 32), uint32_t(hi), i};
+    }
+    std::sort(items.begin(), items.end(), ItemLess);
+    if (length > 8) {
+      for (uint32_t lo = 0; lo < count;) {
+        uint32_t hi = lo + 1;
+        while (hi < count && items[hi].hi_high == items[lo].hi_high &&
+               items[hi].hi_low == items[lo].hi_low)
+          ++hi;
+        if (hi - lo > 1) {
+          std::sort(items.begin() + lo, items.begin() + hi,
+                    [&](const SortItem& a, const SortItem& b) {
+                      const uint32_t la = key_of(a.index).lo, lb = key_of(b.index).lo;
+                      return la != lb ? la < lb : a.index < b.index;
+                    });
+        }
+        lo = hi;
+      }
+    }
+    // Entry items[i].index goes to place i: each cycle of the permutation is
+    // walked once, places done are marked with their own number.
+    for (uint32_t start = 0; start < count; ++start) {
+      if (items[start].index == start) continue;
+      char held[kEntrySize];
+      std::memcpy(held, base + size_t(start) * kEntrySize, kEntrySize);
+      uint32_t at = start;
+      for (;;) {
+        const uint32_t from = items[at].index;
+        items[at].index = at;
+        if (from == start) {
+          std::memcpy(base + size_t(at) * kEntrySize, held, kEntrySize);
+          break;
+        }
+        std::memcpy(base + size_t(at) * kEntrySize, base + size_t(from) * kEntrySize, kEntrySize);
+        at = from;
+      }
+    }
   }
   if (by_extension) {
     // The exchange sort leaves the offsets of the last pair it compared.

@@ -142,7 +142,7 @@ bool listed_entry_attr(const Search& s, const std::string& host_name, uint8_t* a
 // counts as what it points to; some file systems tell no kind).
 bool attr_of_kind(const Search& s, size_t i, uint8_t* attr) {
   if (!s.kinds_only || i >= s.listing->kinds.size()) return false;
-  const std::string& host = s.listing->entries[i].host;
+  const std::string_view host = s.listing->entries[i].host;
   const uint8_t hidden = host.size() > 1 && host[0] == '.' ? kAttrHidden : 0;
   switch (s.listing->kinds[i]) {
     case DT_DIR:
@@ -178,7 +178,7 @@ void look_ahead(Search* s) {
   auto looked = std::make_shared<std::vector<Search::Looked>>(n);
   auto work = [s, &looked, n, threads](unsigned part) {
     for (size_t i = part; i < n; i += threads) {
-      const NameEntry& e = s->listing->entries[i];
+      const NameEntry e = s->listing->entries[i];
       Search::Looked& l = (*looked)[i];
       l.ok = false;
       if (!fcb_match(s->pattern, fcb_of_name(e.short_name))) continue;
@@ -189,7 +189,7 @@ void look_ahead(Search* s) {
         continue;
       }
       struct stat st;
-      l.ok = listed_entry_attr(*s, e.host, &l.attr, &st);
+      l.ok = listed_entry_attr(*s, std::string(e.host), &l.attr, &st);
       l.mtime = st.st_mtim.tv_sec;
       l.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
     }
@@ -207,7 +207,7 @@ uint32_t next_search_id = 1;
 uint64_t search_clock = 0;
 
 // One found entry into the transfer area; the search moves past it.
-void fill_dta(Search* s, FindData* dta, const std::string& name, uint8_t attr, int64_t mtime,
+void fill_dta(Search* s, FindData* dta, std::string_view name, uint8_t attr, int64_t mtime,
               uint64_t size) {
   if (s->kinds_only) {
     attr &= static_cast<uint8_t>(~kAttrReadOnly);
@@ -223,7 +223,8 @@ void fill_dta(Search* s, FindData* dta, const std::string& name, uint8_t attr, i
   dta->size64 = size;
   dta->size = static_cast<uint32_t>(std::min<uint64_t>(size, 0xFFFFFFFFu));
   // Only the name and its NUL are written; what follows in the field stays.
-  std::memcpy(dta->name, name.c_str(), name.size() + 1);
+  std::memcpy(dta->name, name.data(), name.size());
+  dta->name[name.size()] = '\0';
   dta->search_id = s->id;
   ++s->next;
 }
@@ -241,7 +242,7 @@ bool search_step(Search* s, FindData* dta) {
       if (!fcb_match(s->pattern, fcb_of_name(name))) continue;
       if (!entry_attr(s->next == 0 ? s->dir : s->parent, name, &attr, &st)) continue;
     } else {
-      const NameEntry& e = s->listing->entries[s->next - 2];
+      const NameEntry e = s->listing->entries[s->next - 2];
       if (s->looked) {
         const Search::Looked& l = (*s->looked)[s->next - 2];
         if (!l.ok) continue;  // no match, or gone since the listing was read
@@ -255,7 +256,7 @@ bool search_step(Search* s, FindData* dta) {
         fill_dta(s, dta, e.short_name, attr, 0, 0);
         return true;
       }
-      if (!listed_entry_attr(*s, e.host, &attr, &st)) continue;  // gone since the listing was read
+      if (!listed_entry_attr(*s, std::string(e.host), &attr, &st)) continue;  // gone since read
       name = e.short_name;
     }
     if ((attr & (kAttrHidden | kAttrSystem | kAttrDirectory)) & ~s->attr) continue;

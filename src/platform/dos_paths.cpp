@@ -82,7 +82,7 @@ bool find_in(const std::string& dir, std::string_view typed, std::string* host_n
   if (auto listing = dosfs::dir_listing(dir, &error)) {
     int i = listing->lookup(typed);
     if (i < 0) return false;
-    *host_name = listing->entries[i].host;
+    *host_name = std::string(listing->entries[i].host);
     return true;
   }
   if (error != EACCES) return false;

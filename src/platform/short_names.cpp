@@ -43,6 +43,13 @@ bool dos_name_char(uint8_t b) {
 }
 
 bool host_to_cp437(std::string_view utf8, std::string* out) {
+  // ASCII, most names, is the same in both.
+  bool ascii = true;
+  for (char c : utf8) ascii &= static_cast<uint8_t>(c) < 0x80;
+  if (ascii) {
+    out->assign(utf8);
+    return true;
+  }
   out->clear();
   size_t i = 0;
   while (i < utf8.size()) {
@@ -138,6 +145,60 @@ std::string upper_cp437(std::string_view s) {
 
 namespace {
 
+uint64_t hash_of(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+void index_init(NameIndex* index, size_t entries) {
+  size_t n = 16;
+  while (n < entries + entries / 3) n *= 2;
+  index->slots.assign(n, NameIndex::kFree);
+}
+
+// Puts `entry` under `key` unless an entry with an equal key is there already;
+// key_of gives the key of an entry in the table.
+template <typename KeyOf>
+bool index_insert(NameIndex* index, std::string_view key, uint32_t entry, KeyOf key_of) {
+  const size_t mask = index->slots.size() - 1;
+  for (size_t i = hash_of(key) & mask;; i = (i + 1) & mask) {
+    uint32_t& s = index->slots[i];
+    if (s == NameIndex::kFree) {
+      s = entry;
+      return true;
+    }
+    if (key_of(s) == key) return false;
+  }
+}
+
+template <typename KeyOf>
+int index_find(const NameIndex& index, std::string_view key, KeyOf key_of) {
+  if (index.slots.empty()) return -1;
+  const size_t mask = index.slots.size() - 1;
+  for (size_t i = hash_of(key) & mask;; i = (i + 1) & mask) {
+    const uint32_t s = index.slots[i];
+    if (s == NameIndex::kFree) return -1;
+    if (key_of(s) == key) return static_cast<int>(s);
+  }
+}
+
+// The key of by_upper: the host name in code page 437, upper-cased; empty when
+// the name has no code page 437 form.
+std::string upper_key(std::string_view host) {
+  std::string cp;
+  if (!host_to_cp437(host, &cp)) return std::string();
+  return upper_cp437(cp);
+}
+
+// Names as the directory read gives them: back to back, each ended by a NUL.
+struct ReadNames {
+  std::vector<char> bytes;
+  std::vector<uint32_t> at;
+  std::vector<uint8_t> kinds;  // one a name, or none
+  void add(std::string_view name) {
+    at.push_back(static_cast<uint32_t>(bytes.size()));
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.push_back('\0');
+  }
+};
+
 using AbsentMap = std::unordered_map<std::string, std::string>;
 
 // What a run remembers of one directory: its latest listing, and the 8.3 names
@@ -157,24 +218,14 @@ std::unordered_map<std::string, DirMemory>& memories() {
   return dirs;
 }
 
-void drop_dot_entries(std::vector<std::string>* names) {
-  names->erase(
-      std::remove_if(names->begin(), names->end(),
-                     [](const std::string& n) { return n == "." || n == ".." || n.empty(); }),
-      names->end());
-  std::sort(names->begin(), names->end());
-  names->erase(std::unique(names->begin(), names->end()), names->end());
-}
-
 // The 8.3 name a new host name gets: its own when it fits and no other file has
 // had it, else the first BASE~N.EXT not taken. `next_number` carries N on per
 // BASE.EXT, so a run of similar names costs one try each.
-std::string new_short_name(const std::string& host,
-                           const std::unordered_map<std::string, uint32_t>& taken,
-                           const AbsentMap& absent,
+template <typename Taken>
+std::string new_short_name(std::string_view host, Taken taken, const AbsentMap& absent,
                            std::unordered_map<std::string, uint32_t>* next_number) {
   auto is_taken = [&](const std::string& s) {
-    return taken.count(s) != 0 || (!absent.empty() && absent.count(s) != 0);
+    return taken(s) || (!absent.empty() && absent.count(s) != 0);
   };
   std::string fit;
   if (fits_8_3(host, &fit) && !is_taken(fit)) return fit;
@@ -188,55 +239,101 @@ std::string new_short_name(const std::string& host,
   return alias;
 }
 
-// The listing of `names` in a directory the run remembers as `m`: names it has
-// seen keep their 8.3 names; names gone since keep theirs reserved.
-std::shared_ptr<const DirListing> build_in(
-    DirMemory& m, std::vector<std::string> names,
-    const std::unordered_map<std::string, uint8_t>* kinds = nullptr) {
-  drop_dot_entries(&names);
+// The host names of `read` into the listing's table: sorted by byte order (by
+// an 8-byte big-endian prefix first; names hold no NUL, so a shorter name's
+// zero padding sorts it first), ".", ".." and doubles left out.
+void sort_names(ReadNames read, DirListing* listing) {
+  const bool with_kinds = read.kinds.size() == read.at.size();
+  NameTable& entries = listing->entries;
+  {
+    struct Key {
+      uint64_t prefix;
+      uint32_t index;
+    };
+    const char* base = read.bytes.data();
+    std::vector<Key> keys(read.at.size());
+    for (uint32_t i = 0; i < keys.size(); ++i) {
+      const char* n = base + read.at[i];
+      uint64_t p = 0;
+      size_t k = 0;
+      for (; k < 8 && n[k] != '\0'; ++k) p = p << 8 | static_cast<uint8_t>(n[k]);
+      if (k > 0 && k < 8) p <<= 8 * (8 - k);
+      keys[i] = {p, i};
+    }
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      return std::strcmp(base + read.at[a.index], base + read.at[b.index]) < 0;
+    });
+    entries.host_at.reserve(keys.size());
+    if (with_kinds) listing->kinds.reserve(keys.size());
+    std::string_view last;
+    for (const Key& k : keys) {
+      std::string_view n = base + read.at[k.index];
+      if (n == "." || n == ".." || n.empty()) continue;
+      if (!entries.host_at.empty() && n == last) continue;
+      last = n;
+      entries.host_at.push_back(read.at[k.index]);
+      if (with_kinds) listing->kinds.push_back(read.kinds[k.index]);
+    }
+  }
+  entries.host_bytes = std::move(read.bytes);
+  entries.short_names.assign(entries.size(), std::array<char, 12>{});
+}
+
+// The listing of names read in any order, in a directory the run remembers as
+// `m`: names it has seen keep their 8.3 names; names gone since keep theirs
+// reserved; new names get theirs.
+std::shared_ptr<const DirListing> build_in(DirMemory& m, ReadNames read) {
   auto listing = std::make_shared<DirListing>();
   listing->absent = m.absent;
-  std::vector<NameEntry>& entries = listing->entries;
-  entries.resize(names.size());
-  auto& taken = listing->by_short;
-  taken.reserve(names.size());
+  sort_names(std::move(read), listing.get());
+  NameTable& entries = listing->entries;
   AbsentMap& absent = *m.absent;
+
+  auto set_short = [&entries](uint32_t i, std::string_view name) {
+    std::array<char, 12>& s = entries.short_names[i];
+    s.fill('\0');
+    std::copy(name.begin(), name.begin() + std::min<size_t>(name.size(), s.size()), s.begin());
+  };
+  // The 8.3 names given so far, which no later entry may take.
+  NameIndex& taken = listing->by_short;
+  index_init(&taken, entries.size());
+  auto short_of = [&entries](uint32_t e) { return entries.short_name(e); };
+  auto keep = [&](uint32_t i, std::string_view name) {
+    set_short(i, name);
+    index_insert(&taken, name, i, short_of);
+  };
 
   // Names seen before keep their 8.3 names: a walk along the last listing, both
   // sorted by host name; the names that have gone since are set aside.
   std::vector<uint32_t> fresh;
-  const std::vector<NameEntry>* before = m.last ? &m.last->entries : nullptr;
+  const NameTable* before = m.last ? &m.last->entries : nullptr;
+  auto set_aside = [&](size_t b) {
+    absent.emplace(std::string(before->short_name(b)), std::string(before->host(b)));
+    m.absent_short.emplace(std::string(before->host(b)), std::string(before->short_name(b)));
+  };
   size_t b = 0;
-  for (uint32_t i = 0; i < names.size(); ++i) {
-    entries[i].host = std::move(names[i]);
-    const std::string& host = entries[i].host;
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    const std::string_view host = entries.host(i);
     if (before) {
-      for (; b < before->size() && (*before)[b].host < host; ++b) {
-        absent.emplace((*before)[b].short_name, (*before)[b].host);
-        m.absent_short.emplace((*before)[b].host, (*before)[b].short_name);
-      }
-      if (b < before->size() && (*before)[b].host == host) {
-        entries[i].short_name = (*before)[b++].short_name;
-        taken.emplace(entries[i].short_name, i);
+      for (; b < before->size() && before->host(b) < host; ++b) set_aside(b);
+      if (b < before->size() && before->host(b) == host) {
+        keep(i, before->short_name(b++));
         continue;
       }
     }
     if (!m.absent_short.empty()) {
-      auto it = m.absent_short.find(host);
+      auto it = m.absent_short.find(std::string(host));
       if (it != m.absent_short.end()) {
-        entries[i].short_name = std::move(it->second);
-        absent.erase(entries[i].short_name);
+        keep(i, it->second);
+        absent.erase(it->second);
         m.absent_short.erase(it);
-        taken.emplace(entries[i].short_name, i);
         continue;
       }
     }
     fresh.push_back(i);
   }
-  for (; before && b < before->size(); ++b) {
-    absent.emplace((*before)[b].short_name, (*before)[b].host);
-    m.absent_short.emplace((*before)[b].host, (*before)[b].short_name);
-  }
+  for (; before && b < before->size(); ++b) set_aside(b);
 
   // New names: those that fit keep them (of several that fit the same way, as
   // README.TXT and readme.txt, the first in sorted order), then the others get
@@ -244,48 +341,45 @@ std::shared_ptr<const DirListing> build_in(
   std::vector<uint32_t> need_alias;
   for (uint32_t i : fresh) {
     std::string fit;
-    if (fits_8_3(entries[i].host, &fit) && (absent.empty() || absent.count(fit) == 0) &&
-        taken.emplace(fit, i).second) {
-      entries[i].short_name = std::move(fit);
-    } else {
-      need_alias.push_back(i);
+    if (fits_8_3(entries.host(i), &fit) && (absent.empty() || absent.count(fit) == 0)) {
+      set_short(i, fit);
+      if (index_insert(&taken, fit, i, short_of)) continue;
+      set_short(i, "");
     }
+    need_alias.push_back(i);
   }
-  for (uint32_t i : need_alias) {
-    entries[i].short_name = new_short_name(entries[i].host, taken, absent, &m.next_number);
-    taken.emplace(entries[i].short_name, i);
-  }
-
-  listing->by_upper.reserve(entries.size());
-  std::string cp;
-  for (uint32_t i = 0; i < entries.size(); ++i) {
-    if (host_to_cp437(entries[i].host, &cp)) listing->by_upper.emplace(upper_cp437(cp), i);
-  }
-  if (kinds != nullptr) {
-    listing->kinds.reserve(entries.size());
-    for (const NameEntry& e : entries) {
-      auto it = kinds->find(e.host);
-      listing->kinds.push_back(it == kinds->end() ? uint8_t{DT_UNKNOWN} : it->second);
-    }
-  }
+  auto is_taken = [&](const std::string& s) { return index_find(taken, s, short_of) >= 0; };
+  for (uint32_t i : need_alias)
+    keep(i, new_short_name(entries.host(i), is_taken, absent, &m.next_number));
   m.last = listing;
   return listing;
 }
 
 }  // namespace
 
-std::shared_ptr<const DirListing> build_listing(std::vector<std::string> names) {
+std::shared_ptr<const DirListing> build_listing(std::vector<std::string> names,
+                                                std::vector<uint8_t> kinds) {
+  ReadNames read;
+  for (const std::string& n : names) read.add(n);
+  if (kinds.size() == names.size()) read.kinds = std::move(kinds);
   DirMemory m;
-  auto listing = build_in(m, std::move(names));
+  auto listing = build_in(m, std::move(read));
   m.last.reset();
   return listing;
 }
 
 int DirListing::find_host(std::string_view host) const {
-  auto it = std::lower_bound(entries.begin(), entries.end(), host,
-                             [](const NameEntry& e, std::string_view h) { return e.host < h; });
-  if (it == entries.end() || it->host != host) return -1;
-  return static_cast<int>(it - entries.begin());
+  size_t lo = 0, hi = entries.size();
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (entries.host(mid) < host) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo == entries.size() || entries.host(lo) != host) return -1;
+  return static_cast<int>(lo);
 }
 
 int DirListing::lookup(std::string_view typed, std::string* absent_host) const {
@@ -296,16 +390,26 @@ int DirListing::lookup(std::string_view typed, std::string* absent_host) const {
     if (absent_host) *absent_host = it->second;
     return true;
   };
+  auto short_of = [this](uint32_t e) { return entries.short_name(e); };
   std::string name(typed);
-  if (auto it = by_short.find(name); it != by_short.end()) return static_cast<int>(it->second);
+  if (int i = index_find(by_short, name, short_of); i >= 0) return i;
   if (gone(name)) return -1;
   int exact = find_host(cp437_to_utf8(typed, false));
   if (exact >= 0) return exact;
   std::string up = upper_cp437(typed);
-  if (auto it = by_short.find(up); it != by_short.end()) return static_cast<int>(it->second);
+  if (int i = index_find(by_short, up, short_of); i >= 0) return i;
   if (gone(up)) return -1;
-  if (auto it = by_upper.find(up); it != by_upper.end()) return static_cast<int>(it->second);
-  return -1;
+  // Host names without regard to case are looked up least often: their table is
+  // made the first time.
+  auto upper_of = [this](uint32_t e) { return upper_key(entries.host(e)); };
+  if (by_upper.slots.empty() && !entries.empty()) {
+    index_init(&by_upper, entries.size());
+    for (uint32_t e = 0; e < entries.size(); ++e) {
+      std::string key = upper_of(e);
+      if (!key.empty()) index_insert(&by_upper, key, e, upper_of);
+    }
+  }
+  return index_find(by_upper, up, upper_of);
 }
 
 namespace {
@@ -340,8 +444,7 @@ int64_t now_ns() {
   return ns_of(t);
 }
 
-bool read_names(const std::string& dir, std::vector<std::string>* names,
-                std::unordered_map<std::string, uint8_t>* kinds, int* error) {
+bool read_names(const std::string& dir, ReadNames* names, int* error) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) {
     *error = errno;
@@ -349,8 +452,8 @@ bool read_names(const std::string& dir, std::vector<std::string>* names,
   }
   errno = 0;
   while (dirent* e = readdir(d)) {
-    names->emplace_back(e->d_name);
-    kinds->emplace(e->d_name, e->d_type);
+    names->add(e->d_name);
+    names->kinds.push_back(e->d_type);
   }
   int err = errno;
   closedir(d);
@@ -392,10 +495,9 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
     }
   }
   int64_t read_at = now_ns();
-  std::vector<std::string> names;
-  std::unordered_map<std::string, uint8_t> kinds;
-  if (!read_names(host_dir, &names, &kinds, error)) return nullptr;
-  auto listing = build_in(memories()[host_dir], std::move(names), &kinds);
+  ReadNames names;
+  if (!read_names(host_dir, &names, error)) return nullptr;
+  auto listing = build_in(memories()[host_dir], std::move(names));
 
   if (it != dirs.end()) dirs.erase(it);
   // The largest listing is not counted against the budget: one huge directory
@@ -437,7 +539,7 @@ std::string short_name_in(const std::string& host_dir, const std::string& host_n
   int error = 0;
   if (auto listing = dir_listing(host_dir, &error)) {
     int i = listing->find_host(host_name);
-    if (i >= 0) return listing->entries[i].short_name;
+    if (i >= 0) return std::string(listing->entries[i].short_name);
   }
   std::string fit;
   if (fits_8_3(host_name, &fit)) return fit;
@@ -463,7 +565,7 @@ bool bind_short_name(const std::string& host_dir, const std::string& host_name,
     if (!listing) return false;
     const int i = listing->find_host(host_name);
     if (i >= 0) {
-      *short_name = listing->entries[i].short_name;
+      *short_name = std::string(listing->entries[i].short_name);
       return true;
     }
     *exists = false;
@@ -477,10 +579,15 @@ bool bind_short_name(const std::string& host_dir, const std::string& host_name,
   }
   const int i = m.last->find_host(host_name);
   if (i >= 0) {  // listed, gone since: its own name stays reserved for it
-    *short_name = m.last->entries[i].short_name;
+    *short_name = std::string(m.last->entries[i].short_name);
     return true;
   }
-  *short_name = new_short_name(host_name, m.last->by_short, *m.absent, &m.next_number);
+  const DirListing& last = *m.last;
+  auto taken = [&last](const std::string& s) {
+    return index_find(last.by_short, s,
+                      [&last](uint32_t e) { return last.entries.short_name(e); }) >= 0;
+  };
+  *short_name = new_short_name(host_name, taken, *m.absent, &m.next_number);
   m.absent->emplace(*short_name, host_name);
   m.absent_short.emplace(host_name, *short_name);
   return true;

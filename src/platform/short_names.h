@@ -2,6 +2,8 @@
 // name, the stable BASE~N.EXT aliases of the others, and a cache of each
 // directory's names keyed by its host path.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,20 +25,47 @@ bool host_to_cp437(std::string_view utf8, std::string* out);
 // The upper-cased code page 437 form of a host name when it fits 8.3 as it is.
 bool fits_8_3(std::string_view host_name, std::string* short_name);
 
+// One entry of a listing, as views into it (valid while the listing lives).
 struct NameEntry {
-  std::string host;        // the name on the host, bytes as readdir gives them
-  std::string short_name;  // its 8.3 name: upper case, "NAME.EXT" or "NAME"
+  std::string_view host;        // the name on the host, bytes as readdir gives them
+  std::string_view short_name;  // its 8.3 name: upper case, "NAME.EXT" or "NAME"
+};
+
+// The entries of a listing, stored compactly: a huge directory costs its
+// names' bytes and a few words an entry, no allocation per name.
+struct NameTable {
+  std::vector<char> host_bytes;                   // host names, each ended by a NUL
+  std::vector<uint32_t> host_at;                  // where entry i's host name begins
+  std::vector<std::array<char, 12>> short_names;  // 8.3 names, NUL-padded
+
+  size_t size() const { return host_at.size(); }
+  bool empty() const { return host_at.empty(); }
+  std::string_view host(size_t i) const { return host_bytes.data() + host_at[i]; }
+  std::string_view short_name(size_t i) const {
+    const std::array<char, 12>& s = short_names[i];
+    size_t n = 0;
+    while (n < s.size() && s[n] != '\0') ++n;
+    return std::string_view(s.data(), n);
+  }
+  NameEntry operator[](size_t i) const { return NameEntry{host(i), short_name(i)}; }
+};
+
+// A hash table of entry numbers keyed by a name computed from the entry:
+// open addressing, a power of two of slots, at most three quarters used.
+struct NameIndex {
+  static constexpr uint32_t kFree = 0xFFFFFFFF;
+  std::vector<uint32_t> slots;
 };
 
 // The names of one directory, sorted by host name (byte order), each with its
 // 8.3 name, unique within the directory.
 struct DirListing {
-  std::vector<NameEntry> entries;
+  NameTable entries;
   // The kind of each entry as the directory read told it (DT_DIR, DT_REG, ...;
   // DT_UNKNOWN when it did not); empty for a listing built from names alone.
   std::vector<uint8_t> kinds;
-  std::unordered_map<std::string, uint32_t> by_short;  // 8.3 name -> entry
-  std::unordered_map<std::string, uint32_t> by_upper;  // upper-cased cp437 host name -> entry
+  NameIndex by_short;          // 8.3 name -> entry
+  mutable NameIndex by_upper;  // upper-cased cp437 host name -> entry, made at its first use
   // 8.3 names given in this run to host names the directory does not hold now
   // (files gone since, names bound for a copy): 8.3 name -> host name.
   std::shared_ptr<const std::unordered_map<std::string, std::string>> absent;
@@ -51,8 +80,10 @@ struct DirListing {
 };
 
 // Builds the listing of a set of host names (any order; "." and ".." are left
-// out), as the first listing of a directory in a run.
-std::shared_ptr<const DirListing> build_listing(std::vector<std::string> names);
+// out), as the first listing of a directory in a run, with the kind of each
+// name when `kinds` is given (one per name).
+std::shared_ptr<const DirListing> build_listing(std::vector<std::string> names,
+                                                std::vector<uint8_t> kinds = {});
 
 // The listing of a host directory, read again when the directory has changed
 // since (its inode, modification or change time differ, or it changed too

@@ -19,7 +19,7 @@ using pc::dosfs::build_listing;
 
 std::string short_of(const pc::dosfs::DirListing& l, const std::string& host) {
   int i = l.find_host(host);
-  return i < 0 ? "<none>" : l.entries[i].short_name;
+  return i < 0 ? "<none>" : std::string(l.entries[i].short_name);
 }
 
 TEST(ShortNames, AliasRules) {
@@ -82,7 +82,7 @@ TEST(ShortNames, UniqueAndIndependentOfReadOrder) {
   for (size_t i = 0; i < a->entries.size(); ++i) {
     EXPECT_EQ(a->entries[i].host, b->entries[i].host);
     EXPECT_EQ(a->entries[i].short_name, b->entries[i].short_name);
-    const std::string& s = a->entries[i].short_name;
+    const std::string s(a->entries[i].short_name);
     EXPECT_LE(s.size(), 12u) << s;
     seen.push_back(s);
   }
@@ -111,7 +111,7 @@ TEST(ShortNames, LookupByHostNameAliasOrAnyCase) {
   };
   for (const Row& r : rows) {
     int i = l->lookup(r.typed);
-    EXPECT_EQ(i < 0 ? "" : l->entries[i].host, r.host) << r.typed;
+    EXPECT_EQ(i < 0 ? "" : std::string(l->entries[i].host), r.host) << r.typed;
   }
 }
 
