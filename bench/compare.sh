@@ -11,8 +11,9 @@
 #   - printing 100 MB with header and line numbers to a redirect file (Enter
 #     to the file closed) against `pr -n -h X -l 66 -w 80 FILE > OUT`.
 # Then every standalone side-by-side script, bench/*_vs_*.sh and
-# bench/terminal_bytes.sh, each run as `SCRIPT BINARY` with QUIL_BINARY and
-# QUIL_BUILD_DIR in its environment, and the summary table.
+# bench/terminal_bytes.sh, each run as `SCRIPT BUILD_DIR` (the scripts that take
+# the binary instead are named below) with QUIL_BINARY and QUIL_BUILD_DIR in its
+# environment, and the summary table.
 # Usage: bench/compare.sh [BUILD_DIR]  (a Release build with QUIL_BENCH=ON;
 # built into build/release-bench when not given)
 # Environment: RUNS (5), BIG_FILES (1000000), PRINT_MB (100).
@@ -143,7 +144,12 @@ for s in "$here"/bench/*_vs_*.sh "$here"/bench/terminal_bytes.sh; do
   name=$(basename "$s" .sh)
   echo
   echo "== $name"
-  if ! QUIL_BINARY=$bin QUIL_BUILD_DIR=$build bash "$s" "$bin" 2>&1 | tee "$work/$name.log"; then
+  case $name in
+    viewer_vs_less | terminal_bytes) args=("$bin") ;;
+    copy_small_vs_cp) args=() ;;  # its argument is the number of runs
+    *) args=("$build") ;;
+  esac
+  if ! QUIL_BINARY=$bin QUIL_BUILD_DIR=$build bash "$s" "${args[@]}" 2>&1 | tee "$work/$name.log"; then
     echo "($name failed)"
     continue
   fi
@@ -153,6 +159,15 @@ for s in "$here"/bench/*_vs_*.sh "$here"/bench/terminal_bytes.sh; do
         rows+=("layout engine in-process, $input|$ours MB/s|pr $pr MB/s|$(awk -v a="$ours" -v b="$pr" \
           'BEGIN{printf "%.1fx faster", a/b}')")
       done < <(awk '/^(prose|source|long) +[0-9]/ {print $1, $2, $3}' "$work/$name.log")
+      ;;
+    copy_small_vs_cp)
+      line=$(grep -m1 '^copy ' "$work/$name.log" || true)
+      [[ -n "$line" ]] && rows+=("$(echo "$line" | sed -E 's/^(copy [^,]*),.*quillmate ([^,]*), cp ([^,]*), ratio ([0-9.]+).*/\1|\2|cp \3|\4x the time/')")
+      ;;
+    print_cli_vs_pr)
+      read -r ours pr < <(awk '$1 == "prose" {print $3, $6}' "$work/$name.log")
+      [[ -n "${pr:-}" ]] && rows+=("quillmate print, 100 MB of prose|$ours s|pr $pr s|$(awk \
+        -v a="$ours" -v b="$pr" 'BEGIN{printf "%.1fx faster", b/a}')")
       ;;
     viewer_vs_less)
       read -r ours less < <(awk '/^End, best of five/ {print $5, $7}' "$work/$name.log")

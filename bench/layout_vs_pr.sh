@@ -9,8 +9,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-${QUIL_BUILD_DIR:-$here/build/release}}
-[[ -f "$build" ]] && build=$(dirname "$build")  # given the binary
+build=${1:-$here/build/release}
 bench=$build/bench/quil_bench
 [[ -x "$bench" ]] || { echo "no $bench: build with -DQUIL_BENCH=ON first" >&2; exit 1; }
 size_mb=${SIZE_MB:-100}
