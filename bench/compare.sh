@@ -10,8 +10,8 @@
 #     (sorted, to /dev/null), with the program's peak memory;
 #   - printing 100 MB with header and line numbers to a redirect file (Enter
 #     to the file closed) against `pr -n -h X -l 66 -w 80 FILE > OUT`.
-# Then every standalone side-by-side script, bench/*_vs_*.sh and
-# bench/terminal_bytes.sh, each run as `SCRIPT BUILD_DIR` (the scripts that take
+# Then every standalone side-by-side script, bench/*_vs_*.sh,
+# bench/terminal_bytes.sh and bench/idle_wakeups.sh, each run as `SCRIPT BUILD_DIR` (the scripts that take
 # the binary instead are named below) with QUIL_BINARY and QUIL_BUILD_DIR in its
 # environment, and the summary table.
 # Usage: bench/compare.sh [BUILD_DIR]  (a Release build with QUIL_BENCH=ON;
@@ -139,13 +139,13 @@ rows+=("print ${print_mb} MB to a redirect file|$om ms ($omin-$omax)|pr -n $pm m
 rm -rf "$p" "$work/pr.out"
 
 # The standalone side-by-side scripts.
-for s in "$here"/bench/*_vs_*.sh "$here"/bench/terminal_bytes.sh; do
+for s in "$here"/bench/*_vs_*.sh "$here"/bench/terminal_bytes.sh "$here"/bench/idle_wakeups.sh; do
   [[ -f "$s" ]] || continue
   name=$(basename "$s" .sh)
   echo
   echo "== $name"
   case $name in
-    viewer_vs_less | terminal_bytes) args=("$bin") ;;
+    viewer_vs_less | terminal_bytes | idle_wakeups) args=("$bin") ;;
     copy_small_vs_cp) args=() ;;  # its argument is the number of runs
     *) args=("$build") ;;
   esac
