@@ -3,8 +3,8 @@
 
 #include "files/directory.h"
 #include "files/file_list.h"
+#include "print/job_state.h"
 #include "print/print_channel.h"
-#include "print/print_job.h"
 #include "screen/screen_writer.h"
 #include "state/settings_record.h"
 

@@ -68,9 +68,11 @@ inline void CheckEscape() {
   if (pc::int16_peek_key_quick(&code)) CheckEscapeKey();
 }
 
-void TogglePrinterPort();
-void RedirectToFile();
-void FormFeedCommand();
+// Output to a regular file is gathered into large writes while on (a redirect
+// file); FlushGatheredWrites writes out the rest, turns it off and is false when
+// that last write failed.
+void GatherFileWrites(bool on);
+bool FlushGatheredWrites();
 
 // The text buffer while a block is formatted (used by the layout engine).
 // Positions are counted from the start of the block's output, so they stay

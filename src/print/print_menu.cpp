@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "print/print_channel.h"
+#include "print/print_commands.h"
 #include "print/print_job.h"
 #include "screen/input.h"
 #include "screen/line_entry.h"

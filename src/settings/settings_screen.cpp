@@ -5,6 +5,7 @@
 #include "files/file_screen.h"
 #include "platform/idle.h"
 #include "print/print_channel.h"
+#include "print/print_commands.h"
 #include "print/print_menu.h"
 #include "screen/input.h"
 #include "screen/screen_writer.h"

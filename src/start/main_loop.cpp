@@ -20,6 +20,7 @@
 #include "platform/printer_job.h"
 #include "platform/video.h"
 #include "print/print_channel.h"
+#include "print/print_commands.h"
 #include "print/print_job.h"
 #include "print/print_menu.h"
 #include "screen/input.h"
