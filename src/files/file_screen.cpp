@@ -1,5 +1,11 @@
 // The frame around the file list (path line, header box with the menu bar and
 // margins, free space, status line of toggles) and the file list's input loop.
+//
+// The frame and the modules below it call each other on purpose: the scan, the
+// list page, the drive commands and copy/move redraw parts of the frame (free
+// space, path line, status) at the moments the screen shows them change, and
+// the frame shows their state (free space, the page hint). Cutting the circle
+// would only put callbacks between them.
 #include "files/file_screen.h"
 
 #include <cstring>
