@@ -270,7 +270,7 @@ TEST(DeepDirectory, GetsADriveOfItsOwn) {
   for (bool entered : {false, true}) {
     Tree t;
     std::string rel;
-    for (int i = 0; i < 10; ++i) rel += (i ? "/" : "") + std::string("LEVEL") + char('0' + i);
+    for (int i = 0; i < 10; ++i) rel.append(i ? "/" : "").append("LEVEL").push_back(char('0' + i));
     t.root.mkdir(rel);
     t.root.file(rel + "/DEEP.TXT", "deep");
     // LEVEL0\...\LEVEL8 still fits; its entries: ".", "..", LEVEL9.

@@ -500,7 +500,9 @@ TEST(Print, ALargeRedirectFileIsThePrinterStream) {
   const std::string printed = t.printed();
   ASSERT_GT(redirected.size(), 3u << 20);
   ASSERT_EQ(redirected.substr(redirected.size() - 2), "\fE");
-  redirected.insert(redirected.size() - 2, "\r");
+  // The printer stream has a CR before the final form feed.
+  redirected.resize(redirected.size() - 2);
+  redirected.append("\r\fE");
   EXPECT_TRUE(redirected == printed) << redirected.size() << " against " << printed.size();
 }
 

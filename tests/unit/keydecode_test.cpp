@@ -200,15 +200,15 @@ TEST(KeyDecoder, PastedTextIsCharactersNeverKeys) {
       if (e.kind == E::kPaste)
         text += char(e.key);
       else
-        text += "{" + std::to_string(e.key) + "}";
+        text.append("{").append(std::to_string(e.key)).append("}");
     }
     return text;
   };
-  const std::string x = "{" + std::to_string(key_of_char('x')) + "}";
+  const std::string x = std::string("{").append(std::to_string(key_of_char('x'))).append("}");
   // {bytes from the terminal, what comes out}
   const std::vector<std::pair<std::string, std::string>> rows = {
       {"\x1b[200~ fdy\x1b[201~", " fdy"},
-      {"\x1b[200~ab\r\ncd\ne\x1b[201~x", "abcde" + x},                     // line ends dropped
+      {"\x1b[200~ab\r\ncd\ne\x1b[201~x", std::string("abcde").append(x)},  // line ends dropped
       {"\x1b[200~a\tb\x1b[201~", "ab"},                                    // so is a tab
       {"\x1b[200~\x03\x1a\x7f\x08q\x1b[201~", "q"},                        // control bytes
       {"\x1b[200~\x1bq\x1b\x1by\x1b[201~", "qy"},                          // Esc and Alt

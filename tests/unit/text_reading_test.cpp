@@ -63,7 +63,7 @@ TEST(TextReading, FileSampleAndTheSetting) {
   // é, then 漢 cut by the sample's end, then a bad byte past it.
   const std::string utf8_then_bad =
       std::string(pc::kReadingSample - 3, 'a') + "\xC3\xA9\xE6\xBC\xA2\xFF";
-  const std::string bad_then_utf8 = "\xFF" + std::string(10, 'a') + "\xC3\xA9";
+  const std::string bad_then_utf8 = std::string("\xFF").append(10, 'a').append("\xC3\xA9");
   struct {
     const char* name;
     std::string data;

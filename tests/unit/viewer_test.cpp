@@ -356,12 +356,11 @@ std::vector<Fixture> fixtures() {
       {"UTF-8 lines, filtered", make_utf8(5, 120000), true, true},
       // Two-byte letters from an odd offset: the forced breaks fall inside them.
       {"UTF-8 over-long line",
-       "a" +
-           [] {
-             std::string e;
-             for (uint64_t i = 0; i < kLongLineStep * 3 / 2; ++i) e += "\xC3\xA9";
-             return e;
-           }(),
+       [] {
+         std::string e = "a";
+         for (uint64_t i = 0; i < kLongLineStep * 3 / 2; ++i) e += "\xC3\xA9";
+         return e;
+       }(),
        false, true},
   };
   const size_t count = f.size();
