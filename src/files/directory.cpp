@@ -159,7 +159,8 @@ void PlaceEntries() {
   uint32_t files = scan_error ? 0 : file_count;
   if (!ReserveEntries(size_t(dir_count) + files)) files = 0;
   std::memmove(directory_entry(dir_count), directory_entry(0), size_t(files) * kEntrySize);
-  std::memcpy(directory_entry(0), dir_names.data(), size_t(dir_count) * kEntrySize);
+  if (dir_count != 0)
+    std::memcpy(directory_entry(0), dir_names.data(), size_t(dir_count) * kEntrySize);
   entry_count = dir_count;
   pass_count = dir_count;
   file_count = files;
