@@ -11,81 +11,15 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_binary
-for tool in cupsd lp lpstat lpadmin cupsreject iconv; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[[ -x /usr/lib/cups/filter/gziptoany ]] || { echo "SKIP: cups-core-drivers is not installed"; exit 77; }
-[[ $(id -u) -eq 0 ]] || { echo "SKIP: starting a cupsd needs root"; exit 77; }
+source "$(dirname "${BASH_SOURCE[0]}")/cups_lib.sh"
+need_cups cupsreject iconv
 
-D="$WORK/cups"
-mkdir -p "$D/spool/tmp" "$D/cache" "$D/state" "$D/log" "$D/ppd"
-# The filters run as the lp user: they must reach the spool.
-chmod 711 "$WORK" "$D"
-chgrp lp "$D/spool" 2>/dev/null && chmod 710 "$D/spool"
+trap 'stop_cupsds; e2e_cleanup' EXIT
+start_cupsd cups || { echo "FAIL: cupsd did not start"; cups_log cups; exit 1; }
+D="$CUPS_WORK/cups"
 export CUPS_SERVER="$D/sock"
-cat >"$D/cupsd.conf" <<EOC
-Listen $D/sock
-LogLevel warn
-WebInterface No
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-EOC
-cat >"$D/cups-files.conf" <<EOC
-FileDevice Yes
-ServerRoot $D
-RequestRoot $D/spool
-CacheDir $D/cache
-StateDir $D/state
-TempDir $D/spool/tmp
-ErrorLog $D/log/error_log
-AccessLog $D/log/access_log
-PageLog $D/log/page_log
-EOC
-setsid cupsd -f -c "$D/cupsd.conf" -s "$D/cups-files.conf" </dev/null >"$D/cupsd.out" 2>&1 &
-cupsd_pid=$!
-stop_cupsd() {
-  kill -TERM "$cupsd_pid" 2>/dev/null
-  wait "$cupsd_pid" 2>/dev/null
-  e2e_cleanup
-}
-trap stop_cupsd EXIT
-for _ in $(seq 1 100); do
-  lpstat -r 2>/dev/null | grep -q "is running" && break
-  sleep 0.05
-done
-lpstat -r 2>/dev/null | grep -q "is running" || { echo "FAIL: cupsd did not start"; cat "$D/cupsd.out"; exit 1; }
-
 # A queue that writes each job's bytes, unchanged, to a file.
-cat >"$D/capture.ppd" <<'EOC'
-*PPD-Adobe: "4.3"
-*FormatVersion: "4.3"
-*FileVersion: "1.0"
-*LanguageVersion: English
-*LanguageEncoding: ISOLatin1
-*PCFileName: "CAPTURE.PPD"
-*Manufacturer: "Test"
-*Product: "(Capture)"
-*ModelName: "Capture"
-*ShortNickName: "Capture"
-*NickName: "Capture"
-*PSVersion: "(3010.000) 0"
-*cupsFilter: "application/vnd.cups-raw 0 gziptoany"
-*cupsFilter: "text/plain 0 gziptoany"
-*OpenUI *PageSize: PickOne
-*DefaultPageSize: Letter
-*PageSize Letter: "<</PageSize[612 792]>>setpagedevice"
-*CloseUI: *PageSize
-*OpenUI *PageRegion: PickOne
-*DefaultPageRegion: Letter
-*PageRegion Letter: "<</PageSize[612 792]>>setpagedevice"
-*CloseUI: *PageRegion
-*DefaultImageableArea: Letter
-*ImageableArea Letter: "0 0 612 792"
-*DefaultPaperDimension: Letter
-*PaperDimension Letter: "612 792"
-EOC
+write_capture_ppd "$D/capture.ppd"
 queue=CAPTURE
 out="$WORK/lp-out.bin"
 lpadmin -p "$queue" -E -v "file://$out" -P "$D/capture.ppd" 2>/dev/null || fail "lpadmin could not add the queue"

@@ -30,28 +30,20 @@ if [[ -z "$bin" ]]; then
 fi
 [[ -n "$bin" && -x "$bin" ]] || { echo "FAIL: no quillmate binary (build it, or set QUIL_BINARY)"; exit 1; }
 bin=$(realpath "$bin")
-for tool in tmux cupsd lp lpstat lpadmin cupsreject cupsaccept pdfinfo pdftotext iconv; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/cups_lib.sh"
+need_cups tmux cupsreject cupsaccept pdfinfo pdftotext iconv
 pdf_ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 [[ -r "$pdf_ppd" && -x /usr/lib/cups/filter/texttopdf ]] ||
   { echo "SKIP: cups-filters (Generic PDF printer, texttopdf) is not installed"; exit 77; }
-[[ -x /usr/lib/cups/filter/gziptoany ]] || { echo "SKIP: cups-core-drivers is not installed"; exit 77; }
-[[ $(id -u) -eq 0 ]] || { echo "SKIP: starting a cupsd needs root"; exit 77; }
 
 work=$(mktemp -d)
 chmod 755 "$work"
 sock="quil-cups-$$"
-pids=()
-# Whether process $1 is still one of ours (a pid may be reused once it is gone).
-ours() { [[ "$( { tr '\0' ' ' <"/proc/$1/cmdline"; } 2>/dev/null)" == *"$work"* ]]; }
+CUPS_WORK=$work
+ours() { cupsd_ours "$1"; }
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
-  local p
-  for p in "${pids[@]}"; do
-    if ours "$p"; then kill -TERM "$p" 2>/dev/null; fi
-    wait "$p" 2>/dev/null
-  done
+  stop_cupsds
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -63,44 +55,8 @@ fail() {
     tmux -L "$sock" capture-pane -p -t qm
   fi
   echo "--- cupsd log:"
-  tail -n 20 "$work"/s*/log/error_log 2>/dev/null
+  cups_log s1
   exit 1
-}
-
-# A private cupsd in $work/$1, listening on its own socket and on $2 when given.
-start_cupsd() {
-  local d="$work/$1" listen=${2:-}
-  mkdir -p "$d"/{spool,cache,state,tmp,log,out}
-  chmod 1777 "$d/tmp" "$d/out"  # filters run as lp
-  {
-    echo "Listen $d/sock"
-    [[ -n "$listen" ]] && echo "Listen $listen"
-    printf 'LogLevel warn\nWebInterface No\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n'
-  } >"$d/cupsd.conf"
-  cat >"$d/cups-files.conf" <<EOF
-FileDevice Yes
-ServerRoot $d
-RequestRoot $d/spool
-CacheDir $d/cache
-StateDir $d/state
-TempDir $d/tmp
-ErrorLog $d/log/error_log
-AccessLog $d/log/access_log
-PageLog $d/log/page_log
-EOF
-  setsid cupsd -f -c "$d/cupsd.conf" -s "$d/cups-files.conf" </dev/null >"$d/cupsd.out" 2>&1 &
-  local pid=$! _
-  for _ in $(seq 1 100); do
-    if CUPS_SERVER="$d/sock" lpstat -r 2>/dev/null | grep -q "is running"; then
-      pids+=("$pid")
-      return 0
-    fi
-    ours "$pid" || break  # it ended (a port in use)
-    sleep 0.05
-  done
-  if ours "$pid"; then kill -TERM "$pid"; fi
-  wait "$pid" 2>/dev/null
-  return 1
 }
 
 start_cupsd s1 || fail "cupsd did not start"
@@ -110,34 +66,7 @@ unset LPDEST PRINTER
 export HOME="$work/home"
 mkdir -p "$HOME"
 
-cat >"$work/capture.ppd" <<'EOF'
-*PPD-Adobe: "4.3"
-*FormatVersion: "4.3"
-*FileVersion: "1.0"
-*LanguageVersion: English
-*LanguageEncoding: ISOLatin1
-*PCFileName: "CAPTURE.PPD"
-*Manufacturer: "Test"
-*Product: "(Capture)"
-*ModelName: "Capture"
-*ShortNickName: "Capture"
-*NickName: "Capture"
-*PSVersion: "(3010.000) 0"
-*cupsFilter: "application/vnd.cups-raw 0 gziptoany"
-*cupsFilter: "text/plain 0 gziptoany"
-*OpenUI *PageSize: PickOne
-*DefaultPageSize: Letter
-*PageSize Letter: "<</PageSize[612 792]>>setpagedevice"
-*CloseUI: *PageSize
-*OpenUI *PageRegion: PickOne
-*DefaultPageRegion: Letter
-*PageRegion Letter: "<</PageSize[612 792]>>setpagedevice"
-*CloseUI: *PageRegion
-*DefaultImageableArea: Letter
-*ImageableArea Letter: "0 0 612 792"
-*DefaultPaperDimension: Letter
-*PaperDimension Letter: "612 792"
-EOF
+write_capture_ppd "$work/capture.ppd"
 capture="$work/s1/out/capture.bin"
 pdf="$work/s1/out/job.pdf"
 # lpadmin warns that drivers are deprecated: its stderr is not a failure.

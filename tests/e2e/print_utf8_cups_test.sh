@@ -11,84 +11,20 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 need_tmux
 need_binary
-for tool in cupsd lp lpstat lpadmin iconv; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[ -x /usr/lib/cups/filter/gziptoany ] || { echo "SKIP: no gziptoany filter (cups-core-drivers)"; exit 77; }
-[ "$(id -u)" -eq 0 ] || { echo "SKIP: starting a cupsd needs root"; exit 77; }
+. "$(dirname "$0")/cups_lib.sh"
+need_cups iconv
 
-D="$WORK/cups"
-mkdir -p "$D/spool" "$D/cache" "$D/state" "$D/tmp" "$D/ppd" "$WORK/files" "$WORK/cfg"
-# Filters run as the lp user: they must reach the spooled files.
-chmod 0755 "$WORK" "$D"
-cat >"$D/cupsd.conf" <<CONF
-Listen $D/sock
-LogLevel warn
-WebInterface No
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-CONF
-cat >"$D/cups-files.conf" <<CONF
-FileDevice Yes
-ServerRoot $D
-RequestRoot $D/spool
-CacheDir $D/cache
-StateDir $D/state
-TempDir $D/tmp
-ErrorLog $D/error_log
-AccessLog $D/access_log
-PageLog $D/page_log
-CONF
-export CUPS_SERVER="$D/sock"
-setsid cupsd -f -c "$D/cupsd.conf" -s "$D/cups-files.conf" </dev/null >"$D/cupsd.out" 2>&1 &
-cupsd_pid=$!
-stop_cupsd() {
-  kill -TERM "$cupsd_pid" 2>/dev/null
-  wait "$cupsd_pid" 2>/dev/null
-  e2e_cleanup
-}
-trap stop_cupsd EXIT
+mkdir -p "$WORK/files" "$WORK/cfg"
+trap 'stop_cupsds; e2e_cleanup' EXIT
 cups_fail() {
   echo "--- cupsd log:"
-  tail -n 20 "$D/error_log" "$D/cupsd.out" 2>/dev/null
+  cups_log cups
   fail "$@"
 }
-for _ in $(seq 1 100); do
-  lpstat -r 2>/dev/null | grep -q "is running" && break
-  sleep 0.05
-done
-lpstat -r 2>/dev/null | grep -q "is running" || cups_fail "the private cupsd did not start"
-
-cat >"$D/capture.ppd" <<'PPD'
-*PPD-Adobe: "4.3"
-*FormatVersion: "4.3"
-*FileVersion: "1.0"
-*LanguageVersion: English
-*LanguageEncoding: ISOLatin1
-*PCFileName: "CAPTURE.PPD"
-*Manufacturer: "Test"
-*Product: "(Capture)"
-*ModelName: "Capture"
-*ShortNickName: "Capture"
-*NickName: "Capture"
-*PSVersion: "(3010.000) 0"
-*cupsFilter: "application/vnd.cups-raw 0 gziptoany"
-*cupsFilter: "text/plain 0 gziptoany"
-*OpenUI *PageSize: PickOne
-*DefaultPageSize: Letter
-*PageSize Letter: "<</PageSize[612 792]>>setpagedevice"
-*CloseUI: *PageSize
-*OpenUI *PageRegion: PickOne
-*DefaultPageRegion: Letter
-*PageRegion Letter: "<</PageSize[612 792]>>setpagedevice"
-*CloseUI: *PageRegion
-*DefaultImageableArea: Letter
-*ImageableArea Letter: "0 0 612 792"
-*DefaultPaperDimension: Letter
-*PaperDimension Letter: "612 792"
-PPD
+start_cupsd cups || cups_fail "the private cupsd did not start"
+D="$CUPS_WORK/cups"
+export CUPS_SERVER="$D/sock"
+write_capture_ppd "$D/capture.ppd"
 queue="QUILUTF8"
 out="$D/lp-out.bin"
 lpadmin -p "$queue" -E -v "file://$out" -P "$D/capture.ppd" 2>/dev/null ||
