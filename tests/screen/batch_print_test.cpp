@@ -24,14 +24,8 @@ namespace {
 
 using scenario::Result;
 using scenario::Script;
+using scenario::slurp;
 using scenario::TempDir;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // The fixtures: prose that wraps, source code with tabs and a form feed, and
 // bytes of the code page with control characters and CR LF line ends.

@@ -26,19 +26,13 @@ using pc::headless::Event;
 using scenario::Result;
 using scenario::Screen;
 using scenario::Script;
+using scenario::slurp;
 using scenario::TempDir;
 
 namespace fs = std::filesystem;
 
 constexpr uint16_t kErrorNote1 = 3376;  // the first note of the error beep
 constexpr const char* kNotReady = " Printer not ready. Press a key";
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 int error_beeps(const Result& r) {
   int n = 0;

@@ -22,7 +22,9 @@ namespace {
 using scenario::Result;
 using scenario::Screen;
 using scenario::Script;
+using scenario::slurp;
 using scenario::TempDir;
+using scenario::Tree;
 
 namespace fs = std::filesystem;
 
@@ -30,30 +32,10 @@ constexpr uint16_t kErrorNote1 = 3376, kErrorNote2 = 6753;  // the error beep
 constexpr uint16_t kDoneNote1 = 2530, kDoneNote2 = 5071;    // the notice beep
 constexpr uint8_t kMarkGlyph = 0x11, kMarkTodayGlyph = 0x1B, kDeletedGlyph = 0xB1;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 bool exists(const std::string& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
 }
-
-// C: is `root`; the settings (without the title pause) live on E: so that the
-// listing of C: holds only what a test puts there.
-struct Tree {
-  TempDir root, cfg;
-  Tree() { scenario::write_quiet_settings(cfg.path()); }
-  std::string at(const std::string& rel) const { return root.path() + "/" + rel; }
-  Script script(const std::string& start = "") const {
-    Script s(root.path(), start.empty() ? "" : at(start));
-    s.drive('E', cfg.path()).env("QUILDATA=E:\\");
-    return s;
-  }
-};
 
 // The cursor moves down the first slot column: entry k of the page is k Downs away.
 Script& down(Script& s, int times) {

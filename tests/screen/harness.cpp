@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -430,6 +431,21 @@ std::string TempDir::mkdir(const std::string& rel) const {
   std::error_code ec;
   fs::create_directories(p, ec);
   return p.string();
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+Tree::Tree() { write_quiet_settings(cfg.path()); }
+
+Script Tree::script(const std::string& start) const {
+  Script s(root.path(), start.empty() ? "" : at(start));
+  s.drive('E', cfg.path()).env("QUILDATA=E:\\");
+  return s;
 }
 
 Session::Session() : script((write_quiet_settings(dir.path()), dir.path())) {}

@@ -121,6 +121,19 @@ class TempDir {
   std::string path_;
 };
 
+// The whole content of a host file ("" when it cannot be read).
+std::string slurp(const std::string& path);
+
+// C: is `root`; the settings (without the title pause) live on E: so that the
+// listing of C: holds only what a test puts there.
+struct Tree {
+  TempDir root, cfg;
+  Tree();
+  std::string at(const std::string& rel) const { return root.path() + "/" + rel; }
+  // The program started in C:\ or in `start` (relative to root).
+  Script script(const std::string& start = "") const;
+};
+
 // A fresh directory as C:\ with a quiet settings file (no title screen), and a
 // script that starts the program there.
 struct Session {

@@ -23,16 +23,11 @@ namespace {
 using scenario::Result;
 using scenario::Screen;
 using scenario::Script;
+using scenario::slurp;
 using scenario::TempDir;
+using scenario::Tree;
 
 namespace fs = std::filesystem;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // The names in a host directory, sorted; hidden ones too.
 std::vector<std::string> names_in(const std::string& dir) {
@@ -41,18 +36,6 @@ std::vector<std::string> names_in(const std::string& dir) {
   std::sort(out.begin(), out.end());
   return out;
 }
-
-// C: is `root`; the settings (without the title pause) live on E:.
-struct Tree {
-  TempDir root, cfg;
-  Tree() { scenario::write_quiet_settings(cfg.path()); }
-  std::string at(const std::string& rel) const { return root.path() + "/" + rel; }
-  Script script(const std::string& start = "") const {
-    Script s(root.path(), start.empty() ? "" : at(start));
-    s.drive('E', cfg.path()).env("QUILDATA=E:\\");
-    return s;
-  }
-};
 
 Script& down(Script& s, int times) {
   for (int i = 0; i < times; ++i) s.key(pc::kKeyDown);

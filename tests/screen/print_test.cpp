@@ -18,16 +18,10 @@ namespace {
 using scenario::Result;
 using scenario::Screen;
 using scenario::Script;
+using scenario::slurp;
 using scenario::TempDir;
 
 constexpr uint16_t kErrorNote1 = 3376;  // the first note of the error beep
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 int error_beeps(const Result& r) {
   int n = 0;
