@@ -289,9 +289,10 @@ mode_t current_umask() {
 
 }  // namespace
 
-bool entry_attr(const std::string& host, std::string_view name, uint8_t* attr, struct stat* st) {
+bool entry_attr(const std::string& host, std::string_view name, uint8_t* attr, struct stat* st,
+                bool stat_taken) {
   uint8_t hidden = (name.size() > 1 && name[0] == '.' && name != "..") ? kAttrHidden : 0;
-  if (stat(host.c_str(), st) != 0) {
+  if (!stat_taken && stat(host.c_str(), st) != 0) {
     if (lstat(host.c_str(), st) != 0) return false;
     *attr = kAttrSystem | hidden;  // a link to nothing
     return true;
@@ -419,9 +420,8 @@ bool int21_rename(const char* from, const char* to) {
 bool int21_get_attr(const char* path, uint8_t* attr) {
   Resolved r;
   if (!resolve(path, Want::kExisting, &r)) return false;
-  struct stat st;
   std::string name = r.comps.empty() ? std::string() : r.comps.back();
-  if (!entry_attr(r.host, name, attr, &st)) return fail(kDosFileNotFound);
+  if (!entry_attr(r.host, name, attr, &r.st, r.stat_taken)) return fail(kDosFileNotFound);
   return true;
 }
 

@@ -44,6 +44,10 @@ struct Handle {
   void drop_ahead() { ahead_len = ahead_at = 0; }
   std::string host;  // kFile: the host path it was opened by
   mode_t mode = 0;   // kFile: its permission bits when it was opened
+  // kFile: the modification time seen at the open, good for a time stamp asked
+  // for by the very next file call (file_calls then opened_at + 1).
+  struct timespec opened_mtime {};
+  uint64_t opened_at = 0;
   // A copy's destination (copy_create): the bytes go to `temp` in the directory
   // open on dir_fd; copy_commit renames it to `name` in the one open on
   // target_fd. Closed without a commit, the temporary file is removed.
@@ -67,11 +71,13 @@ Handle* table() {
 }
 
 Handle* get(uint16_t h) {
+  ++file_calls;
   if (h >= kMaxHandles || table()[h].kind == Handle::Kind::kFree) return nullptr;
   return &table()[h];
 }
 
 bool allocate(uint16_t* handle) {
+  ++file_calls;
   for (uint16_t h = kFirstFileHandle; h < kMaxHandles; ++h) {
     if (table()[h].kind == Handle::Kind::kFree) {
       *handle = h;
@@ -113,6 +119,8 @@ bool open_host(const std::string& host, int flags, mode_t mode, uint16_t* handle
   table()[h].drop_ahead();
   table()[h].host = host;
   table()[h].mode = st.st_mode;
+  table()[h].opened_mtime = st.st_mtim;
+  table()[h].opened_at = file_calls;
   *handle = h;
   return true;
 }
@@ -152,6 +160,7 @@ bool close_entry(Handle* e, bool keep_slot) {
       close_copy_dirs(e);
     }
     e->host.clear();
+    e->opened_at = 0;
   } else if (e->kind == Handle::Kind::kPrinter && e->job) {
     ok = e->job->close();
     if (!ok) last_error = kDosAccessDenied;
@@ -174,6 +183,7 @@ bool adopt_host_fd(int fd, bool read_ahead, bool stamp_now, uint16_t* handle) {
   table()[h].read_ahead = read_ahead;
   table()[h].stamp_now = stamp_now;
   table()[h].drop_ahead();
+  table()[h].opened_at = 0;
   *handle = h;
   return true;
 }
@@ -214,8 +224,8 @@ bool int21_open(const char* path, uint8_t mode, uint16_t* handle) {
   }
   Resolved r;
   if (!resolve(path, Want::kExisting, &r)) return false;
-  struct stat st;
-  if (stat(r.host.c_str(), &st) != 0) return fail_errno(errno);
+  struct stat& st = r.st;
+  if (!r.stat_taken && stat(r.host.c_str(), &st) != 0) return fail_errno(errno);
   if (!S_ISREG(st.st_mode)) return fail(kDosAccessDenied);
   if (access_mode != 0 && read_only(r.host, st)) return fail(kDosAccessDenied);
   static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
@@ -396,6 +406,11 @@ bool int21_get_file_time(uint16_t handle, uint16_t* time, uint16_t* date) {
     int21_get_time(&t);
     *time = static_cast<uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
     *date = static_cast<uint16_t>(((d.year - 1980) << 9) | (d.month << 5) | d.day);
+    return true;
+  }
+  if (e->opened_at != 0 && e->opened_at + 1 == file_calls) {
+    // Nothing of this program has come between the open and now.
+    dos_stamp(e->opened_mtime.tv_sec, time, date);
     return true;
   }
   struct stat st;

@@ -26,6 +26,10 @@ struct Drive {
 extern Drive drives[kDriveLetters];
 extern uint8_t current_drive;
 extern uint16_t last_error;
+// Counts the calls that name a file or use a handle (resolve, and the handle
+// table's lookups), so a status taken by one call is known to be the latest
+// this program can have caused when the next one comes.
+extern uint64_t file_calls;
 
 // Sets the error code and returns false, for `return fail(kDosAccessDenied);`.
 inline bool fail(uint16_t code) {
@@ -52,6 +56,10 @@ struct Resolved {
   std::string leaf;                // kMaybeNew, new: the host name to create; kPattern: the pattern
   std::string host;                // host path of comps
   std::string parent_host;         // host path of the directory holding the entry
+  // kExisting: the entry's status (stat) when resolve took it, as the caller
+  // would take it next (then stat_taken).
+  bool stat_taken = false;
+  struct stat st {};
 };
 
 // Resolves a DOS path; false with the error code set when it cannot (0Fh for an
@@ -68,7 +76,9 @@ void revalidate_cwd(Drive* drive);
 bool read_only(const std::string& host, const struct stat& st);
 // The DOS attribute of a host entry named `name` (its last component); false when
 // it is gone. *st gets its status (of the link itself for a dangling link).
-bool entry_attr(const std::string& host, std::string_view name, uint8_t* attr, struct stat* st);
+// With stat_taken, *st already holds the entry's status (stat) just taken.
+bool entry_attr(const std::string& host, std::string_view name, uint8_t* attr, struct stat* st,
+                bool stat_taken = false);
 // Packed DOS time and date of a host time, in local time, clamped to 1980-2107.
 void dos_stamp(int64_t seconds, uint16_t* time, uint16_t* date);
 

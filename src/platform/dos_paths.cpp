@@ -21,6 +21,7 @@ namespace dosfs {
 Drive drives[kDriveLetters];
 uint8_t current_drive = 2;  // C:
 uint16_t last_error = kDosOk;
+uint64_t file_calls = 0;
 
 uint16_t from_errno(int error) {
   switch (error) {
@@ -147,6 +148,31 @@ int deep_drive_for(const std::string& host) {
   return -1;
 }
 
+// A plain name in the current directory whose cached listing holds it as an
+// 8.3 name, and whose entry is there now: the entry a full resolve finds (an
+// 8.3 name stays with its host name while that exists), without checking the
+// directory again. Its status is kept for the caller. False: resolve in full.
+bool resolve_listed(uint8_t d, std::string_view p, Resolved* out) {
+  if (p.empty() || p.find_first_of("\\/") != std::string_view::npos) return false;
+  std::string_view token = drop_trailing_dots(p);
+  if (token.empty() || token == "." || token == "..") return false;
+  const Drive& drive = drives[d];
+  std::string dir = host_join(drive, drive.cwd);
+  std::string name;
+  if (!cached_short_entry(dir, token, &name)) return false;
+  std::string host = dir + (dir.back() == '/' ? "" : "/") + name;
+  if (stat(host.c_str(), &out->st) != 0) return false;
+  out->stat_taken = true;
+  out->drive = d;
+  out->exists = true;
+  out->leaf.clear();
+  out->comps = drive.cwd;
+  out->comps.push_back(std::move(name));
+  out->host = std::move(host);
+  out->parent_host = std::move(dir);
+  return true;
+}
+
 }  // namespace
 
 void revalidate_cwd(Drive* drive) {
@@ -161,6 +187,7 @@ bool holds_a_cwd(const std::string& host) {
 }
 
 bool resolve(const char* path, Want want, Resolved* out) {
+  ++file_calls;
   std::string_view p(path);
   if (p.empty()) return fail(kDosPathNotFound);
   uint8_t d = current_drive;
@@ -173,6 +200,8 @@ bool resolve(const char* path, Want want, Resolved* out) {
   Drive& drive = drives[d];
   if (!drive.mapped) return fail(kDosInvalidDrive);
 
+  out->stat_taken = false;
+  if (want == Want::kExisting && resolve_listed(d, p, out)) return true;
   out->drive = d;
   out->exists = true;
   out->leaf.clear();

@@ -528,6 +528,18 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
   return listing;
 }
 
+bool cached_short_entry(const std::string& host_dir, std::string_view short_name,
+                        std::string* host_name) {
+  auto it = cache().find(host_dir);
+  if (it == cache().end()) return false;
+  const DirListing& listing = *it->second.listing;
+  const int i = index_find(listing.by_short, short_name,
+                           [&listing](uint32_t e) { return listing.entries.short_name(e); });
+  if (i < 0) return false;
+  *host_name = std::string(listing.entries.host(i));
+  return true;
+}
+
 void invalidate_listing(const std::string& host_dir) { cache().erase(host_dir); }
 
 void forget_listings() {

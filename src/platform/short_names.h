@@ -91,6 +91,13 @@ std::shared_ptr<const DirListing> build_listing(std::vector<std::string> names,
 // Within a run an 8.3 name, once given to a host name of a directory, stays
 // with it while it exists and is never given to another.
 std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* error);
+// The host name that a directory's cached listing gives to an 8.3 name, looked
+// up exactly, without checking the directory: false when none is cached or it
+// holds no such 8.3 name. An 8.3 name stays with its host name while that
+// exists, so a host name found here that exists now is the entry dir_listing
+// would give.
+bool cached_short_entry(const std::string& host_dir, std::string_view short_name,
+                        std::string* host_name);
 // Forgets the cached listing of a directory this layer has just changed.
 void invalidate_listing(const std::string& host_dir);
 // Forgets every listing and every 8.3 name given (a new run).
