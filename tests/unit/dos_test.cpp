@@ -315,6 +315,43 @@ TEST_F(Dos, ListingFollowsChangesMadeOutsideAndInside) {
   EXPECT_EQ(find_all("*.TXT", 0).count("SECOND.TXT"), 1u);
 }
 
+// Names found in the listing read before still mean what the directory holds
+// now: a file gone, one made in its place, and one turned into a directory.
+TEST_F(Dos, ListedNamesFollowChangesMadeOutside) {
+  EXPECT_EQ(where("README~1.TXT"), "c/readme.txt");  // the listing is read and kept
+  EXPECT_EQ(where("LONG_N~1.TEX"), "c/Long Name.text");
+  fs::remove(c_ / "readme.txt");
+  write_file(c_ / "ReadMe.txt", "");       // fits as README.TXT, which is taken
+  EXPECT_EQ(where("README~1.TXT"), "#2");  // kept for the file that went
+  EXPECT_EQ(where("README~2.TXT"), "c/ReadMe.txt");
+  fs::remove(c_ / "Long Name.text");
+  fs::create_directory(c_ / "Long Name.text");
+  uint8_t attr = 0;
+  ASSERT_TRUE(pc::int21_get_attr("LONG_N~1.TEX", &attr));
+  EXPECT_EQ(attr, pc::kAttrDirectory);
+  EXPECT_EQ(open_or_error("LONG_N~1.TEX", 0), pc::kDosAccessDenied);
+}
+
+// A stamp asked for on an open handle is the file's latest, also when another
+// handle has changed it since the open.
+TEST_F(Dos, FileTimeSeesChangesThroughOtherHandles) {
+  uint16_t reader, writer, t, d;
+  ASSERT_TRUE(pc::int21_open("README.TXT", 0, &reader));
+  ASSERT_TRUE(pc::int21_get_file_time(reader, &t, &d));
+  ASSERT_TRUE(pc::int21_open("README.TXT", 1, &writer));
+  const uint16_t stamp_time = (9 << 11) | (30 << 5), stamp_date = (20 << 9) | (3 << 5) | 4;
+  ASSERT_TRUE(pc::int21_set_file_time(writer, stamp_time, stamp_date));
+  ASSERT_TRUE(pc::int21_get_file_time(reader, &t, &d));
+  EXPECT_EQ(t, stamp_time);
+  EXPECT_EQ(d, stamp_date);
+  uint16_t again;
+  ASSERT_TRUE(pc::int21_open("README.TXT", 0, &again));
+  ASSERT_TRUE(pc::int21_get_file_time(again, &t, &d));
+  EXPECT_EQ(t, stamp_time);
+  EXPECT_EQ(d, stamp_date);
+  pc::dos_close_all();
+}
+
 TEST_F(Dos, OpenRefusals) {
   struct Row {
     const char* path;
