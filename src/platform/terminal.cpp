@@ -689,6 +689,25 @@ bool Fail(const std::string& why) {
   return false;
 }
 
+// Until it has once been left and come back to, ncurses writes its output at
+// every cursor move, some thirty writes a screen. It is taken through that
+// round here with its output and mode changes going to /dev/null, so a screen
+// goes out in one write, as after a suspend; what it had queued goes to the
+// terminal first, and the next refresh clears and draws the whole screen.
+void PassInitialState() {
+  refresh();
+  const int tty = fcntl(t.out_fd, F_DUPFD_CLOEXEC, 0);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (tty >= 0 && null >= 0 && dup3(null, t.out_fd, O_CLOEXEC) == t.out_fd) {
+    endwin();
+    refresh();
+    dup3(tty, t.out_fd, O_CLOEXEC);
+    clearok(curscr, TRUE);
+  }
+  if (null >= 0) close(null);
+  if (tty >= 0) close(tty);
+}
+
 bool MouseReporting(const char* term) {
   if (Cap("kmous")) return true;
   for (const char* prefix : {"xterm", "screen", "tmux", "rxvt", "alacritty", "foot", "kitty",
@@ -763,6 +782,7 @@ bool install(const std::string& start_dir) {
   if (t.mouse) Append(enter_seq, &enter_len, sizeof(enter_seq), kMouseOn);
   Append(enter_seq, &enter_len, sizeof(enter_seq), kPasteOn);
 
+  PassInitialState();
   active = 1;
   atexit(RestoreAtExit);
   fflush(t.out);
