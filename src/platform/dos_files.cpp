@@ -223,6 +223,7 @@ bool int21_open(const char* path, uint8_t mode, uint16_t* handle) {
     return bound_fd >= 0 && adopt_host_fd(bound_fd, true, stamp_now, handle);
   }
   Resolved r;
+  r.stat_of_last_call = access_mode == 0;  // the open and its fstat check it again
   if (!resolve(path, Want::kExisting, &r)) return false;
   struct stat& st = r.st;
   if (!r.stat_taken && stat(r.host.c_str(), &st) != 0) return fail_errno(errno);

@@ -60,6 +60,10 @@ struct Resolved {
   // would take it next (then stat_taken).
   bool stat_taken = false;
   struct stat st {};
+  // Set by the caller: a status resolve took of the same entry in the call just
+  // before may stand for the one it would take (an open for reading, which
+  // checks the file it opens anyway).
+  bool stat_of_last_call = false;
 };
 
 // Resolves a DOS path; false with the error code set when it cannot (0Fh for an

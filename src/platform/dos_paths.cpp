@@ -161,7 +161,17 @@ bool resolve_listed(uint8_t d, std::string_view p, Resolved* out) {
   std::string name;
   if (!cached_short_entry(dir, token, &name)) return false;
   std::string host = dir + (dir.back() == '/' ? "" : "/") + name;
-  if (stat(host.c_str(), &out->st) != 0) return false;
+  static std::string last_host;
+  static struct stat last_st;
+  static uint64_t last_at = 0;
+  if (out->stat_of_last_call && last_at != 0 && last_at + 1 == file_calls && last_host == host) {
+    out->st = last_st;
+  } else if (stat(host.c_str(), &out->st) != 0) {
+    return false;
+  }
+  last_host = host;
+  last_st = out->st;
+  last_at = file_calls;
   out->stat_taken = true;
   out->drive = d;
   out->exists = true;

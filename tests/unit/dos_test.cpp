@@ -330,6 +330,14 @@ TEST_F(Dos, ListedNamesFollowChangesMadeOutside) {
   ASSERT_TRUE(pc::int21_get_attr("LONG_N~1.TEX", &attr));
   EXPECT_EQ(attr, pc::kAttrDirectory);
   EXPECT_EQ(open_or_error("LONG_N~1.TEX", 0), pc::kDosAccessDenied);
+  // Changed between a look at a file and its open.
+  ASSERT_TRUE(pc::int21_get_attr("README.TXT", &attr));
+  fs::remove(c_ / "README.TXT");
+  ASSERT_EQ(mkfifo((c_ / "README.TXT").c_str(), 0644), 0);
+  EXPECT_EQ(open_or_error("README.TXT", 0), pc::kDosAccessDenied);
+  ASSERT_TRUE(pc::int21_get_attr("RO.TXT", &attr));
+  fs::remove(c_ / "ro.txt");
+  EXPECT_EQ(open_or_error("RO.TXT", 0), pc::kDosFileNotFound);
 }
 
 // A stamp asked for on an open handle is the file's latest, also when another
