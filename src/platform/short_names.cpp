@@ -37,10 +37,20 @@ uint8_t cp437_upper(uint8_t b) {
   }
 }
 
-bool dos_name_char(uint8_t b) {
-  if (b <= 0x20 || b == 0x7F) return false;
-  return std::strchr("\"*+,./:;<=>?[\\]|", b) == nullptr;
-}
+namespace {
+
+struct NameChars {
+  bool ok[256] = {};
+  constexpr NameChars() {
+    for (int b = 0x21; b < 256; ++b) ok[b] = b != 0x7F;
+    for (const char* c = "\"*+,./:;<=>?[\\]|"; *c; ++c) ok[static_cast<uint8_t>(*c)] = false;
+  }
+};
+constexpr NameChars kNameChars;
+
+}  // namespace
+
+bool dos_name_char(uint8_t b) { return kNameChars.ok[b]; }
 
 bool host_to_cp437(std::string_view utf8, std::string* out) {
   // ASCII, most names, is the same in both.
@@ -64,6 +74,11 @@ bool host_to_cp437(std::string_view utf8, std::string* out) {
 }
 
 bool fits_8_3(std::string_view host_name, std::string* short_name) {
+  // More than 12 characters never fit (a byte that is no UTF-8 lead byte
+  // continues a character, or the name is no UTF-8 and fits nothing).
+  size_t chars = 0;
+  for (char c : host_name) chars += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  if (chars > 12) return false;
   std::string s;
   if (!host_to_cp437(host_name, &s)) return false;
   size_t dot = s.find('.');

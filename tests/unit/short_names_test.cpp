@@ -32,6 +32,10 @@ TEST(ShortNames, AliasRules) {
       {{"readme.txt"}, "readme.txt", "README.TXT"},
       {{"MAKEFILE"}, "MAKEFILE", "MAKEFILE"},
       {{"caf\xc3\xa9.txt"}, "caf\xc3\xa9.txt", "CAF\x90.TXT"},  // e acute has a capital
+      // Twelve characters in twenty bytes still fit.
+      {{"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.txt"},
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.txt",
+       "\x90\x90\x90\x90\x90\x90\x90\x90.TXT"},
       {{"longfilename.txt"}, "longfilename.txt", "LONGFI~1.TXT"},
       {{"toolongext.html"}, "toolongext.html", "TOOLON~1.HTM"},
       {{"x.html"}, "x.html", "X~1.HTM"},
