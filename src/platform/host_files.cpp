@@ -174,13 +174,18 @@ void unbind_input() {
   bound = Binding{};
 }
 
-bool open_output(const std::string& host_path, uint16_t* handle, std::string* reason) {
+bool open_output(const std::string& host_path, uint16_t* handle, std::string* reason,
+                 bool* regular) {
   int fd = host_path == "-" ? fcntl(1, F_DUPFD_CLOEXEC, 0)
                             : ::open(host_path.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     *reason = Reason(errno);
     return false;
+  }
+  if (regular != nullptr) {
+    struct stat st;
+    *regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   }
   if (!dosfs::adopt_host_fd(fd, false, false, handle)) {
     *reason = "too many open files";

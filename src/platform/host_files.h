@@ -20,8 +20,10 @@ bool bind_standard_input(const std::string& dos_name, bool rereadable, std::stri
 void unbind_input();
 
 // A DOS handle writing to the host file `host_path`, created or emptied, or to
-// standard output for "-". False with the host's reason.
-bool open_output(const std::string& host_path, uint16_t* handle, std::string* reason);
+// standard output for "-". False with the host's reason. *regular (when
+// given) tells whether it writes to a regular file.
+bool open_output(const std::string& host_path, uint16_t* handle, std::string* reason,
+                 bool* regular = nullptr);
 
 // Whether two host paths name the same existing regular file.
 bool same_host_file(const std::string& a, const std::string& b);

@@ -179,11 +179,14 @@ int Print(const PrintOptions& o) {
   uint16_t handle = 0;
   if (o.output) {
     std::string reason;
-    if (!pc::open_output(*o.output, &handle, &reason)) {
+    bool regular = false;
+    if (!pc::open_output(*o.output, &handle, &reason, &regular)) {
       pc::batch::report(*o.output + ": " + reason);
       return 1;
     }
     redirecting = 1;
+    // A regular file takes the output in large writes; a pipe gets each at once.
+    GatherFileWrites(regular);
   } else {
     device_name = device;
     if (!pc::int21_open(device, 1, &handle)) {
@@ -219,6 +222,8 @@ int Print(const PrintOptions& o) {
     SendEndCode();
     FlushControl();
   }
+  // What is still gathered goes out before the file is closed.
+  if (!FlushGatheredWrites() && !printer_short_write && printer_error == 0) printer_error = 7;
   // A printer command that failed says so when its job ends.
   if (!pc::int21_close(handle) && printer_error == 0) printer_error = 7;
   if (printer_short_write) {
