@@ -31,6 +31,12 @@ namespace {
 enum : uint8_t { kPlain, kCarriageReturn, kTab, kLineFeed, kFormFeed, kFiltered, kUtf8 };
 uint8_t char_class[256];
 uint8_t printed_as[256];  // the byte printed for each code (box characters translated)
+// What the word-wrap look-back makes of each byte value: kNotStored (nothing
+// printed for it), kStored, kBlank (a break, dropped) or kBreakAfter (the line
+// ends after it); plus kOwnStart when its output start is in out_at (it is not
+// one ordinary byte).
+enum : uint8_t { kNotStored, kStored, kBlank, kBreakAfter, kKindMask = 3, kOwnStart = 4 };
+uint8_t wrap_kind[256];
 struct TableKey {
   uint8_t filter, box_mode, box_user[12], utf8;
   bool operator==(const TableKey&) const = default;
@@ -61,6 +67,16 @@ void BuildTables() {
     }
     char_class[c] = cls;
     printed_as[c] = TranslateBoxChar(uint8_t(c));
+    uint8_t kind = kNotStored;
+    if (cls == kPlain || cls == kTab || cls == kUtf8) {
+      kind = kStored;
+      if (c == ' ' || c == '\t') {
+        kind = kBlank;
+      } else if (c == ',' || c == '.' || c == '-' || c == '_' || c >= 0x7B) {
+        kind = kBreakAfter;
+      }
+    }
+    wrap_kind[c] = uint8_t(kind | (cls == kPlain ? 0 : kOwnStart));
   }
 }
 
@@ -202,20 +218,26 @@ void StoreChar(uint8_t c, uint32_t index) {
   StepEnd();
 }
 
-// The length of the run of ordinary characters at in[0..limit), in[0] being one.
-uint32_t PlainLength(const uint8_t* in, uint32_t limit) {
+// The length of the run of ordinary characters at in[0..limit), in[0] being one;
+// `readable` bytes from in[0] may be read (from limit up they are only looked at).
+uint32_t PlainLength(const uint8_t* in, uint32_t limit, uint32_t readable) {
   uint32_t n = 1;
   while (n < limit) {
 #if defined(__SSE2__)
-    // Sixteen at a time while none is a control character (every byte from 32
-    // up is ordinary).
+    // Sixteen at a time, up to the first control character (every byte from
+    // 32 up is ordinary).
     const __m128i k31 = _mm_set1_epi8(31);
-    while (n + 16 <= limit) {
+    while (n + 16 <= readable) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n));
-      __m128i ctrl = _mm_cmpeq_epi8(_mm_max_epu8(v, k31), k31);
-      if (_mm_movemask_epi8(ctrl) != 0) break;
+      unsigned ctrl = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, k31), k31)));
+      if (ctrl != 0) {
+        n += unsigned(__builtin_ctz(ctrl));
+        break;
+      }
       n += 16;
+      if (n >= limit) return limit;
     }
+    if (n >= limit) return limit;
 #endif
     while (n < limit && in[n] >= 32) ++n;
     if (n < limit && char_class[in[n]] == kPlain) {
@@ -237,10 +259,11 @@ void PlainRun() {
     uint32_t fit = uint32_t(R) - st.column + 1;
     if (fit < limit) limit = fit;
   }
-  uint32_t room = TextRoom(limit);
+  uint32_t room = uint32_t(put_limit - put_pos);
+  if (room < limit) room = TextRoom(limit);
   if (room < limit) limit = room;
   const uint8_t* in = input_block + start;
-  uint32_t n = PlainLength(in, limit);
+  uint32_t n = PlainLength(in, limit, kInputBlockSize - start);
   uint8_t* out = put_pos;
   if (settings.box_chars_mode == 1) {
     for (uint32_t k = 0; k < n; ++k) out[k] = printed_as[in[k]];
@@ -534,12 +557,19 @@ void LineStart() {
     }
   }
   if (!range_done) {  // after a page range's last page nothing more is printed
-    PutBlanks(L);
-    if (settings.print_line_numbers == 1) {
+    const bool numbers = settings.print_line_numbers == 1;
+    const uint32_t want = L + (numbers ? kLineNumberWidth : 0);
+    if (uint32_t(put_limit - put_pos) >= want) {
+      std::memset(put_pos, ' ', L);
+      put_pos += L;
+    } else {
+      PutBlanks(L);
+    }
+    if (numbers) {
       // Five columns, leading zeros as blanks, and a blank. Numbers mostly go up
       // by one, so the last one's digits are counted on instead of divided out.
       static uint16_t shown = 0;
-      static char digits[6] = {' ', ' ', ' ', ' ', '0', ' '};
+      static char digits[kLineNumberWidth] = {' ', ' ', ' ', ' ', '0', ' '};
       const uint16_t v = st.line_number;
       if (v == uint16_t(shown + 1) && v != 0) {
         int i = 4;
@@ -554,7 +584,12 @@ void LineStart() {
         for (int i = 0; i < 5 && digits[i] == '0'; ++i) digits[i] = ' ';
       }
       shown = v;
-      for (char d : digits) PutByte(uint8_t(d));
+      if (uint32_t(put_limit - put_pos) >= uint32_t(kLineNumberWidth)) {
+        std::memcpy(put_pos, digits, kLineNumberWidth);
+        put_pos += kLineNumberWidth;
+      } else {
+        for (char d : digits) PutByte(uint8_t(d));
+      }
       ++st.line_number;
     }
   }
@@ -595,12 +630,10 @@ void WrapLine() {
     bool limited = false;
     uint32_t end = TextPos();  // where the output of input byte j + 1 begins
     for (uint32_t j = index; j-- > lo;) {
-      uint8_t b = input_block[j];
-      uint8_t cls = char_class[b];
-      uint32_t begin = cls == kPlain ? end - 1 : out_at[j];
+      const uint8_t kind = wrap_kind[input_block[j]];
+      uint32_t begin = (kind & kOwnStart) != 0 ? out_at[j] : end - 1;
       // A character of a UTF-8 text is stored (and, from 7Fh up, a break character).
-      const bool stored = cls == kPlain || cls == kTab || cls == kUtf8;
-      if (!stored) {
+      if ((kind & kKindMask) == kNotStored) {
         end = begin;
         continue;
       }
@@ -614,13 +647,14 @@ void WrapLine() {
       }
       ++seen;
       uint32_t cut;
-      if (b == ' ' || b == '\t') {
-        cut = begin;  // the blank (or the tab with all its blanks) is dropped
-      } else if (b == ',' || b == '.' || b == '-' || b == '_' || b >= 0x7B) {
-        cut = end;  // the line ends after the break character
-      } else {
+      if ((kind & kKindMask) == kStored) {
         end = begin;
         continue;
+      }
+      if ((kind & kKindMask) == kBlank) {
+        cut = begin;  // the blank (or the tab with all its blanks) is dropped
+      } else {
+        cut = end;  // the line ends after the break character
       }
       TruncateText(cut);
       in_pos = j + 1;  // what follows the break is formatted again on the new line
@@ -671,16 +705,18 @@ void FormatBlock() {
   if (st.first_line_pending || !text_utf8) held_len = 0;  // a new copy, or a text of bytes
 
   while (in_pos < in_end && !stop) {
-    if (range_done) break;
-    if (skipping) DiscardText();
-    if (st.first_line_pending) {
-      st.first_line_pending = 0;
-      LineStart();
-      if (in_pos >= in_end || range_done) break;  // a range may end at the first line start
-    }
-    if (held_len != 0) {
-      HeldChar();
-      continue;
+    if ((range_done | skipping | st.first_line_pending) != 0 || held_len != 0) {
+      if (range_done) break;
+      if (skipping) DiscardText();
+      if (st.first_line_pending) {
+        st.first_line_pending = 0;
+        LineStart();
+        if (in_pos >= in_end || range_done) break;  // a range may end at the first line start
+      }
+      if (held_len != 0) {
+        HeldChar();
+        continue;
+      }
     }
     uint32_t index = in_pos;
     uint8_t c = input_block[index];
@@ -710,11 +746,19 @@ void FormatBlock() {
         break;
       case kTab: {
         uint32_t n = kTabWidth - (uint16_t(st.column - L) % kTabWidth);
-        PutBlanks(n);
-        st.column = uint16_t(st.column + n);
         st.last_char = ' ';
         st.blank_run = 0;
         st.after_line_end = 0;
+        if ((R == 0 || st.column + n <= R) && uint32_t(put_limit - put_pos) > n) {
+          // The common case: the blanks and the blank stored after them fit.
+          std::memset(put_pos, ' ', n + 1);
+          put_pos += n + 1;
+          st.column = uint16_t(st.column + n);
+          StepEnd();
+          break;
+        }
+        PutBlanks(n);
+        st.column = uint16_t(st.column + n);
         StoreChar(' ', index);
         break;
       }
