@@ -169,8 +169,10 @@ void LineFeed(uint32_t index) {
   LayoutState& st = layout;
   if (L == 0) {
     // Blanks at the end of the line's own text are not printed.
-    uint32_t lo = line_text_start > text_base ? line_text_start : text_base;
-    while (TextPos() > lo && (put_pos[-1] == ' ' || put_pos[-1] == '\t')) --put_pos;
+    const uint32_t lo = (line_text_start > text_base ? line_text_start : text_base) - text_base;
+    uint32_t at = uint32_t(put_pos - text_buffer);
+    while (at > lo && (text_buffer[at - 1] == ' ' || text_buffer[at - 1] == '\t')) --at;
+    put_pos = text_buffer + at;
   }
   out_at[index] = TextPos();
   bool join = false;
@@ -544,8 +546,14 @@ void LineStart() {
   if (settings.trim_left_margin == 1) SkipBlanks();
   line_in_start = in_pos;
   line_began_here = true;
-  PutByte(13);
-  PutByte(10);
+  if (put_limit - put_pos >= 2) {
+    put_pos[0] = 13;
+    put_pos[1] = 10;
+    put_pos += 2;
+  } else {
+    PutByte(13);
+    PutByte(10);
+  }
   if (settings.body_lines != 0) {
     ++st.line_count;
     uint8_t mode = settings.print_mode;
@@ -560,7 +568,7 @@ void LineStart() {
     const bool numbers = settings.print_line_numbers == 1;
     const uint32_t want = L + (numbers ? kLineNumberWidth : 0);
     if (uint32_t(put_limit - put_pos) >= want) {
-      std::memset(put_pos, ' ', L);
+      if (L != 0) std::memset(put_pos, ' ', L);
       put_pos += L;
     } else {
       PutBlanks(L);
@@ -749,9 +757,10 @@ void FormatBlock() {
         st.last_char = ' ';
         st.blank_run = 0;
         st.after_line_end = 0;
-        if ((R == 0 || st.column + n <= R) && uint32_t(put_limit - put_pos) > n) {
-          // The common case: the blanks and the blank stored after them fit.
-          std::memset(put_pos, ' ', n + 1);
+        if ((R == 0 || st.column + n <= R) && put_limit - put_pos >= 16) {
+          // The common case: the blanks and the blank stored after them (at
+          // most nine) fit; sixteen are written, those past the end are spare.
+          std::memcpy(put_pos, "                ", 16);
           put_pos += n + 1;
           st.column = uint16_t(st.column + n);
           StepEnd();
