@@ -333,7 +333,9 @@ void StoreUtf8(char32_t c, const uint8_t* bytes, uint32_t len, uint32_t index) {
     n = len;
     std::memcpy(out, bytes, len);
   }
-  if (R != 0 && width > 0 && st.column + width - 1 > R) {
+  // At the start of a line the character is printed even when it is wider than
+  // the room: on a new line it would never fit either.
+  if (R != 0 && width > 0 && st.column + width - 1 > R && TextPos() != line_text_start) {
     wrap_char = 0xFF;
     wrap_index = index;
     std::memcpy(wrap_bytes, out, n);

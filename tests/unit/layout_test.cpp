@@ -569,6 +569,14 @@ TEST_F(Utf8Layout, WideCharactersAndMarks) {
     EXPECT_EQ(Print("x\n" + c.line + "\n"), "\r\nx\r\n" + c.printed + "\r\n\r\f")
         << testing::PrintToString(c.line);
   }
+  // Text too narrow for a wide character: it prints on a line of its own
+  // instead of wrapping for ever.
+  settings.left_margin = 10;
+  settings.right_margin = 11;
+  const std::string pad(10, ' ');
+  EXPECT_EQ(Print("ab" + kWide + kWide + "\n"),
+            "\r\n" + pad + "ab\r\n" + pad + kWide + "\r\n" + pad + kWide + "\r\n" + pad + "\r\f");
+  settings.left_margin = 0;
   // A stray byte past the sample the reading is decided on.
   settings.right_margin = 0;
   SetPage(10, 10);  // no page ends
