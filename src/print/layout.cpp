@@ -438,7 +438,8 @@ bool PlainRunUtf8() {
   const uint32_t start = in_pos;
   uint32_t limit = in_end - start;
   uint32_t max_chars = R != 0 ? uint32_t(R) - st.column + 1 : limit;
-  const uint32_t room = TextRoom(limit);
+  uint32_t room = uint32_t(put_limit - put_pos);
+  if (room < limit) room = TextRoom(limit);
   if (room < limit) limit = room;
   const uint8_t* in = input_block + start;
   const bool box = settings.box_chars_mode == 1;
