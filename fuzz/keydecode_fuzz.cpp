@@ -1,11 +1,17 @@
 // Any byte stream into the key decoder, split at random points and with random
 // delays: it must never crash, hang or emit an event it cannot stand behind.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/keydecode.h"
+
+namespace {
+constexpr int kLongestWaitMs =
+    std::max(pc::KeyDecoder::kSequenceTimeoutMs, pc::KeyDecoder::kPasteQuietMs);
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -22,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     i += len;
     now += (ctl >> 4) * 8;
     decoder.tick(now, out);
-    if (decoder.timeout_ms(now) > pc::KeyDecoder::kSequenceTimeoutMs) abort();
+    // No wait is longer than an unfinished sequence's or a paste without its end mark.
+    if (decoder.timeout_ms(now) > kLongestWaitMs) abort();
   }
   decoder.tick(now + 10000, out);
   if (decoder.timeout_ms(now + 10000) != -1) abort();  // nothing may wait for ever

@@ -141,7 +141,12 @@ int KeyDecoder::timeout_ms(int64_t now_ms) const {
 }
 
 void KeyDecoder::tick(int64_t now_ms, std::vector<InputEvent>& out) {
-  if (timeout_ms(now_ms) != 0) return;
+  // Each pass resolves one overdue thing: a character, a sequence, a paste
+  // without its end mark. More than one can be overdue at once.
+  while (timeout_ms(now_ms) == 0) ResolveOverdue(out);
+}
+
+void KeyDecoder::ResolveOverdue(std::vector<InputEvent>& out) {
   if (seq_.empty() && utf8_buf_.empty()) {
     in_paste_ = false;  // the paste's end mark never came: keys are keys again
     return;

@@ -45,6 +45,8 @@ class KeyDecoder {
   void PasteByte(uint8_t b, std::vector<InputEvent>& out);
   void Escape(uint8_t b, std::vector<InputEvent>& out);
   void Complete(std::string_view seq, std::vector<InputEvent>& out);
+  // One step of tick(): drops or resolves the oldest thing whose time is up.
+  void ResolveOverdue(std::vector<InputEvent>& out);
   void Key(uint16_t code, std::vector<InputEvent>& out);
 
   bool utf8_;

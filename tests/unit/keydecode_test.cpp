@@ -232,6 +232,14 @@ TEST(KeyDecoder, PastedTextIsCharactersNeverKeys) {
   EXPECT_EQ(out[1].kind, E::kPaste);
   EXPECT_EQ(out[2], (E{E::kKey, key_of_char('x')}));
   EXPECT_EQ(d.timeout_ms(2 * KeyDecoder::kPasteQuietMs), -1);
+
+  // A character cut short inside a paste that never ends: one tick resolves both.
+  KeyDecoder cut;
+  out.clear();
+  cut.feed("\x1b[200~\xc3", 0, out);
+  cut.tick(10 * KeyDecoder::kPasteQuietMs, out);
+  EXPECT_EQ(cut.timeout_ms(10 * KeyDecoder::kPasteQuietMs), -1);
+  EXPECT_TRUE(out.empty());
 }
 
 TEST(KeyDecoder, Latin1TerminalBytes) {
