@@ -73,6 +73,15 @@ stop_cupsds() {
 # cups_log NAME: the end of that cupsd's logs, for a failure report.
 cups_log() { tail -n 20 "$CUPS_WORK/$1/log/error_log" "$CUPS_WORK/$1/cupsd.out" 2>/dev/null; }
 
+# same_stream A B: two printer streams are the same byte for byte but for the
+# header's clock time, since prints compared run one after the other and may
+# fall in two minutes.
+same_stream() {
+  local a="$CUPS_WORK/cmp.a" b="$CUPS_WORK/cmp.b"
+  local clock='s/[ 0-9]?[0-9]:[0-9]{2} ?[AaPp][Mm]/HH:MM/g'
+  LC_ALL=C sed -E "$clock" "$1" >"$a" && LC_ALL=C sed -E "$clock" "$2" >"$b" && cmp "$a" "$b"
+}
+
 # write_capture_ppd FILE: a Letter printer whose filter passes raw and text
 # jobs through unchanged, for a queue with a file: device.
 write_capture_ppd() {

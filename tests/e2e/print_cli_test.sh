@@ -50,7 +50,7 @@ wait_job "$jobs0" || fail "the job did not complete"
 [[ $(completed) -eq $((jobs0 + 1)) ]] || fail "not exactly one job: $(completed) completed"
 [[ ! -s "$WORK/stdout" ]] || fail "something on standard output: $(head -c 200 "$WORK/stdout")"
 iconv -f CP437 -t UTF-8 "$WORK/direct.prn" >"$WORK/direct.utf8" || fail "iconv failed"
-cmp "$out" "$WORK/direct.utf8" || fail "the job is not the printer stream in UTF-8"
+same_stream "$out" "$WORK/direct.utf8" || fail "the job is not the printer stream in UTF-8"
 grep -q "REPORT~1.TXT" "$out" || fail "no header with the file's 8.3 name"
 
 # The job's name is kept in its control file in the spool, written a moment later.

@@ -213,7 +213,7 @@ select_file A.TXT
 print_it
 wait_job CAPTURE "$jobs0" || fail "the raw job did not complete"
 quit
-cmp "$capture" "$work/direct.prn" || fail "the raw queue got other bytes than the printer path"
+same_stream "$capture" "$work/direct.prn" || fail "the raw queue got other bytes than the printer path"
 jobs0=$(completed CAPTURE)
 start "LPDEST=CAPTURE"
 select_file A.TXT
@@ -221,7 +221,7 @@ print_it
 wait_job CAPTURE "$jobs0" || fail "the text job did not complete"
 quit
 iconv -f CP437 -t UTF-8 "$work/direct.prn" >"$work/direct.utf8" || fail "iconv failed"
-cmp "$capture" "$work/direct.utf8" || fail "the text job is not the stream in UTF-8"
+same_stream "$capture" "$work/direct.utf8" || fail "the text job is not the stream in UTF-8"
 
 # Lines on each page of the PDF (up to its last line with text) and its page count.
 lines_per_page() {
