@@ -105,14 +105,8 @@ echo
 echo "== print ${print_mb} MB, header and line numbers, to a redirect file vs pr (median of $runs, ms)"
 p=$work/print
 mkdir -p "$p"
-awk 'BEGIN { srand(1); n = 0; line = "";
-  while (n < 1048576) {
-    w = ""; k = 1 + int(rand() * 10);
-    for (i = 0; i < k; i++) w = w substr("etaoinshrdlucmfwypvbgkjqxz", 1 + int(rand() * (rand() < .5 ? 8 : 26)), 1);
-    line = line w (rand() < .08 ? ", " : " ");
-    if (length(line) > 70) { print line "."; n += length(line) + 2; line = "";
-      if (rand() < .12) { print ""; n++ } }
-  } }' >"$work/prose.1"
+source "$here/bench/text_samples.sh"
+make_samples "$work"
 for ((i = 0; i < print_mb; i++)); do cat "$work/prose.1"; done >"$p/BIG.TXT"
 touch -d '1 hour ago' "$p"
 : >"$work/ours" && : >"$work/pr"

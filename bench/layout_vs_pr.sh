@@ -19,27 +19,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # One megabyte of each kind, repeated to the size wanted.
-awk 'BEGIN { srand(1); n = 0; line = "";
-  while (n < 1048576) {
-    w = ""; k = 1 + int(rand() * 10);
-    for (i = 0; i < k; i++) w = w substr("etaoinshrdlucmfwypvbgkjqxz", 1 + int(rand() * (rand() < .5 ? 8 : 26)), 1);
-    line = line w (rand() < .08 ? ", " : " ");
-    if (length(line) > 70) { print line "."; n += length(line) + 2; line = "";
-      if (rand() < .12) { print ""; n++ } }
-  } }' >"$work/prose.1"
-awk 'BEGIN { srand(2); n = 0;
-  split("if (count > limit) {|return value;|for (int i = 0; i < n; ++i) total += table[i];|}|// Walks the list and frees every node.|static int helper(const char* name, size_t len);|x = (y << 3) | mask;|while (*p != 0) ++p;", l, "|");
-  while (n < 1048576) {
-    d = int(rand() * 4); s = "";
-    for (i = 0; i < d; i++) s = s "\t";
-    if (rand() < .33) s = s "    ";
-    s = s l[1 + int(rand() * 8)]; print s; n += length(s) + 1;
-    if (rand() < .1) { print ""; n++ } } }' >"$work/source.1"
-awk 'BEGIN { srand(3); n = 0;
-  while (n < 1048576) {
-    line = ""; target = 2000 + int(rand() * 3000);
-    while (length(line) < target) line = line substr("lorem ipsum dolor sit amet consectetur adipiscing elit sed do ", 1 + int(rand() * 50), 1 + int(rand() * 9)) " ";
-    print line; n += length(line) + 1 } }' >"$work/long.1"
+source "$(dirname "${BASH_SOURCE[0]}")/text_samples.sh"
+make_samples "$work"
 
 make_big() {  # make_big NAME MB
   local i
