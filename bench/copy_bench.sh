@@ -8,33 +8,8 @@ set -euo pipefail
 size_mib=${1:-1024}
 runs=${2:-3}
 here=$(cd "$(dirname "$0")/.." && pwd)
-bin=${QUIL_BINARY:-}
-if [[ -z "$bin" ]]; then
-  for candidate in "$here/build/release/quillmate" "$here/build/test/quillmate" \
-                   $(ls -t "$here"/build*/quillmate 2>/dev/null); do
-    if [[ -x "$candidate" ]]; then bin=$candidate; break; fi
-  done
-fi
-[[ -n "$bin" && -x "$bin" ]] || { echo "no quillmate binary (build it, or set QUIL_BINARY)"; exit 1; }
-command -v tmux >/dev/null || { echo "tmux is needed"; exit 1; }
-command -v python3 >/dev/null || { echo "python3 is needed"; exit 1; }
-
-# The work directory lies on the disk under test (TMPDIR, /tmp by default); its
-# name is an 8.3 name so that it can be typed as the destination.
-base=${TMPDIR:-/tmp}
-work=""
-for _ in 1 2 3 4 5 6 7 8; do
-  name="qb$(printf '%06d' $(( (RANDOM * 32768 + RANDOM) % 1000000 )))"
-  if mkdir "$base/$name" 2>/dev/null; then work="$base/$name"; break; fi
-done
-[[ -n "$work" ]] || { echo "cannot make a work directory in $base"; exit 1; }
-cfg=$(mktemp -d)
-sock="quil-bench-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work" "$cfg"
-}
-trap cleanup EXIT
+prefix=qb
+source "$here/bench/copy_setup.sh"
 
 mkdir "$work/SUB"
 echo "writing a ${size_mib} MiB source in $work ..."
@@ -43,8 +18,6 @@ bytes=$(stat -c %s "$work/BIG.BIN")
 cat "$work/BIG.BIN" >/dev/null
 
 now() { date +%s.%N; }
-screen() { tmux -L "$sock" capture-pane -p -t qm; }
-send() { tmux -L "$sock" send-keys -t qm "$@"; }
 wait_for() {
   for _ in $(seq 1 400); do
     if screen | grep -qF -- "$1"; then return 0; fi

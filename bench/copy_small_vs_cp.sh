@@ -12,33 +12,8 @@ runs=${1:-11}
 file_bytes=${2:-2000}
 files=112  # one page of a subdirectory: 114 slots less "." and ".."
 here=$(cd "$(dirname "$0")/.." && pwd)
-bin=${QUIL_BINARY:-}
-if [[ -z "$bin" ]]; then
-  for candidate in "$here/build/release/quillmate" "$here/build/dev/quillmate" \
-                   "$here/build/test/quillmate" $(ls -t "$here"/build*/quillmate 2>/dev/null); do
-    if [[ -x "$candidate" ]]; then bin=$candidate; break; fi
-  done
-fi
-[[ -n "$bin" && -x "$bin" ]] || { echo "no quillmate binary (build it, or set QUIL_BINARY)"; exit 1; }
-command -v tmux >/dev/null || { echo "tmux is needed"; exit 1; }
-command -v python3 >/dev/null || { echo "python3 is needed"; exit 1; }
-
-# The work directory lies on the disk under test (TMPDIR, /tmp by default); its
-# name is an 8.3 name so that the destination can be typed as it is.
-base=${TMPDIR:-/tmp}
-work=""
-for _ in 1 2 3 4 5 6 7 8; do
-  name="qs$(printf '%06d' $(( (RANDOM * 32768 + RANDOM) % 1000000 )))"
-  if mkdir "$base/$name" 2>/dev/null; then work="$base/$name"; break; fi
-done
-[[ -n "$work" ]] || { echo "cannot make a work directory in $base"; exit 1; }
-cfg=$(mktemp -d)
-sock="quil-bench-small-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work" "$cfg"
-}
-trap cleanup EXIT
+prefix=qs
+source "$here/bench/copy_setup.sh"
 
 # Long lower-case names, as Linux directories hold them: each copy keeps its name.
 mkdir "$work/SRC" "$work/DST" "$work/CPD"
@@ -48,8 +23,6 @@ done
 cat "$work"/SRC/* >/dev/null
 dest_dos=$(printf '%s' "$work/DST" | tr / '\\')
 
-screen() { tmux -L "$sock" capture-pane -p -t qm; }
-send() { tmux -L "$sock" send-keys -t qm "$@"; }
 wait_for() {
   for _ in $(seq 1 500); do
     if screen | grep -qF -- "$1"; then return 0; fi
