@@ -35,6 +35,7 @@
 #include "platform/keydecode.h"
 #include "platform/mouse_driver.h"
 #include "platform/printer.h"
+#include "platform/terminal_entry.h"
 #include "platform/video_state.h"
 
 namespace pc::terminal {
@@ -69,8 +70,10 @@ struct Terminal {
   int rows = 0, cols = 0, top = 0, left = 0;
   bool too_small = false;
   bool notice_shown = false;
-  bool quit_wanted = false;              // a Quit key came while too small: quit at the next wait
-  bool quitting = false;                 // the orderly quit runs: its own waits take keys
+  bool quit_wanted = false;   // a Quit key came while too small: quit at the next wait
+  bool quitting = false;      // the orderly quit runs: its own waits take keys
+  std::string scroll_region;  // csr, when ncurses was given an entry without it
+  bool region_set = false;
   uint8_t shown[kScreenCells * 2] = {};  // cells as last presented, pointer applied
   bool shown_valid = false;
   int cursor_mode = -1, cursor_row = -1, cursor_col = -1;
@@ -474,6 +477,15 @@ void Present(bool force) {
     // The cursor may have been shown behind ncurses' back: make its idea true.
     curs_set(1);
   }
+  if ((force || !t.region_set) && !t.scroll_region.empty()) {
+    // Before the first screen and every whole repaint (after a resize or a
+    // suspend), the scroll region, which ncurses does not know of here, is
+    // set to the whole terminal: another program's region would confine the
+    // line edits that ncurses scrolls with. The repaint starts from home.
+    fputs(tiparm(t.scroll_region.c_str(), 0, t.rows - 1), t.out);
+    fflush(t.out);
+    t.region_set = true;
+  }
   if (force) {
     clearok(curscr, TRUE);
     erase();
@@ -739,7 +751,11 @@ bool install(const std::string& start_dir) {
   t.out = fdopen(t.out_fd, "w");
   t.in = fdopen(fcntl(t.out_fd, F_DUPFD_CLOEXEC, 0), "r");
   if (!t.out || !t.in) return Fail("cannot open the terminal's streams");
-  t.screen = newterm(term, t.out, t.in);
+  {
+    const terminal_entry::WithoutScrollRegion entry(term);
+    t.screen = newterm(term, t.out, t.in);
+    t.scroll_region = entry.scroll_region_cap();
+  }
   if (!t.screen) {
     tcsetattr(t.out_fd, TCSADRAIN, &t.saved);
     return Fail(std::string("unknown terminal type \"") + term + "\"");

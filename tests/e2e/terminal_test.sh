@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real binary as a citizen of the terminal, in an 80x25 tmux pane: colour on
 # 8-colour terminal types (and the colour settings file), Ctrl-Z and fg from an
-# interactive shell, and a signal that ends the program leaving the terminal as
-# it was found.
+# interactive shell, the viewer's scrolling, and a signal that ends the program
+# leaving the terminal as it was found.
 # Exit 0 pass, 77 skip (the last line says why), anything else fails.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -76,6 +76,36 @@ keys y
 wait_pane '#{alternate_on}' 0 || fail "did not quit after fg"
 run "echo fg-\$?"  # fg returns the job's status
 wait_for "fg-0" || fail "did not quit with 0 after fg"
+
+# The viewer scrolls with line edits, even where another program left a scroll
+# region behind: the rows move, the key bar stays, nothing else is disturbed.
+mkdir -p "$WORK/view"
+awk 'BEGIN { for (i = 1; i <= 200; i++) {
+  s = sprintf("%04d the quick brown fox jumps over the lazy dog", i)
+  print substr(s " " s, 1, 20 + (i * 7) % 58) } }' > "$WORK/view/AAVIEW.TXT"
+run "clear; printf '\\033[3;8r'; cd '$WORK/view' && TERM=xterm QUILDATA='$WORK/xterm' '$BIN'; echo done-\$?"
+wait_for "Press a key" || fail "viewer: no title screen"
+keys Space
+wait_for "AAVIEW" || fail "viewer: no file list"
+keys Home Down Down v v
+wait_for "0024 the quick" || fail "viewer: the file is not shown"
+sleep 0.3
+before=$(screen)
+keys Down Down Down Up
+wait_for "0026 the quick" || fail "viewer: did not scroll"
+sleep 0.3
+after=$(screen)
+[ "$(sed -n 1,22p <<<"$after")" = "$(sed -n 3,24p <<<"$before")" ] ||
+  fail "viewer: scrolled rows out of place"$'\n'"$after"
+[ "$(sed -n 25p <<<"$after")" = "$(sed -n 25p <<<"$before")" ] || fail "viewer: key bar disturbed"
+sed -n 23p <<<"$after" | grep -q "^0025 the quick" || fail "viewer: row 23 is not line 25"
+sed -n 24p <<<"$after" | grep -q "^0026 the quick" || fail "viewer: row 24 is not line 26"
+keys Escape
+sleep 0.2
+keys Escape
+wait_for "Quit Quillmate?" || fail "viewer: no Quit menu"
+keys y
+wait_for "done-0" || fail "viewer: did not quit with 0"
 
 # SIGUSR1 ends it the way a signal does, the terminal restored first.
 run "clear; TERM=xterm QUILDATA='$WORK/xterm' sh -c 'echo \$\$ > \"$WORK/pid\"; exec \"$BIN\"'; echo done-\$?"
