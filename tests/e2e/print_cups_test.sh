@@ -120,16 +120,18 @@ start() {
   for _ in 1 2 3 4 5; do
     sleep 0.1
     tmux -L "$sock" -f /dev/null new-session -d -s qm -x 80 -y 25 -c "$work/files" \
-      "env -u QUILLPT1 HOME='$HOME' CUPS_SERVER='$CUPS_SERVER' $1 QUILDATA='$work/cfg' TERM=xterm-256color '$bin'; sleep 30" \
+      "env -u QUILLPT1 HOME='$HOME' CUPS_SERVER='$CUPS_SERVER' $1 QUILDATA='$work/cfg' TERM=xterm-256color '$bin'; echo; echo quillmate-ended; sleep 30" \
       2>/dev/null && return 0
   done
   fail "tmux could not start a session"
 }
+# Quits, and waits for the program to end: it writes the settings file as it
+# ends, so the next settings patch must come after that.
 quit() {
   send Escape
   wait_for "Quit Quillmate?" || fail "no Quit menu"
   send y
-  sleep 0.2
+  wait_for quillmate-ended || fail "the program did not end after Quit"
 }
 # Moves the cursor (on "." at the start) down to file $1: past "." and "..",
 # the files in name order.
