@@ -21,6 +21,7 @@
 uint8_t input_block[kInputBlockSize]{};
 uint16_t block_length{};
 uint8_t range_done{};
+bool layout_runs = true;
 LayoutState layout{};
 
 namespace {
@@ -448,7 +449,71 @@ bool PlainRunUtf8() {
     two_byte_cells_built = true;
   }
   uint32_t n = 0, k = 0;
-  while (n < limit && k < max_chars) {
+  bool ended = false;  // the run has come to its end
+#if defined(__SSE2__)
+  {
+    // First the whole windows that hold only such characters and fit before
+    // the margin, each checked on its own: a window's step is always sixteen
+    // bytes, so the next one is read before this one is decided. A two-byte
+    // letter may straddle two windows (carry: the window begins with its
+    // second byte). The first window in doubt, and the rest, go to the loop
+    // below, from the start of a character.
+    const __m128i k20 = _mm_set1_epi8(0x20), kDel = _mm_set1_epi8(0x7F), kNeg = _mm_set1_epi8(-1),
+                  kTop = _mm_set1_epi8(char(0xC0)), kCont = _mm_set1_epi8(char(0x80)),
+                  kC2 = _mm_set1_epi8(char(0xC2)), kCC = _mm_set1_epi8(char(0xCC)),
+                  kCD = _mm_set1_epi8(char(0xCD)), kD2 = _mm_set1_epi8(char(0xD2));
+    unsigned carry = 0;
+    while (n + 17 <= limit) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n));
+      const unsigned ctrl = unsigned(_mm_movemask_epi8(
+          _mm_or_si128(_mm_and_si128(_mm_cmplt_epi8(v, k20), _mm_cmpgt_epi8(v, kNeg)),
+                       _mm_cmpeq_epi8(v, kDel))));
+      const unsigned high = unsigned(_mm_movemask_epi8(v));
+      // The bytes up to the first control byte.
+      const unsigned stop = ctrl != 0 ? unsigned(__builtin_ctz(ctrl)) : 16;
+      const unsigned span = (1u << stop) - 1;
+      if (box && (high & span) != 0) break;
+      // Every lead byte followed by a continuation byte, every continuation
+      // byte preceded by a lead byte, and nothing else from 80h up. Checked
+      // for every window, with no branch on whether it holds any.
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n + 1));
+      unsigned cont = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, kTop), kCont)));
+      const unsigned cont_next =
+          unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(w, kTop), kCont)));
+      const unsigned lead = unsigned(_mm_movemask_epi8(
+          _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, kC2), _mm_cmplt_epi8(v, kCC)),
+                       _mm_and_si128(_mm_cmpgt_epi8(v, kCD), _mm_cmplt_epi8(v, kD2)))));
+      if ((((lead ^ cont_next) | ((lead | cont) ^ high)) & span) != 0 || (cont & 1) != carry) break;
+      cont &= span;
+      const uint32_t chars = stop - Popcount16(cont);
+      const uint32_t left = max_chars - k;
+      if (chars > left) {
+        // The margin falls inside the window: up to the start of the
+        // character after the last one that fits, which each continuation
+        // byte before it moves on by one.
+        uint32_t taken = left;
+        for (unsigned c = cont; c != 0 && unsigned(__builtin_ctz(c)) <= taken; c &= c - 1) ++taken;
+        n += taken;
+        k = max_chars;
+        carry = 0;
+        break;
+      }
+      n += stop;
+      k += chars;
+      carry = stop == 16 ? (lead >> 15) & 1 : 0;
+      if (stop < 16) {
+        // A control byte: the run ends unless it is one printed as it is.
+        if (in[n] == 0x7F || char_class[in[n]] != kPlain) ended = true;
+        break;
+      }
+    }
+    if (carry != 0) {  // back to the start of the straddling letter
+      --n;
+      --k;
+    }
+  }
+#endif
+  while (!ended && n < limit && k < max_chars) {
 #if defined(__SSE2__)
     if (n + 16 <= limit) {
       // Sixteen bytes at a time: ASCII up to the first control character or
@@ -465,6 +530,13 @@ bool PlainRunUtf8() {
                        _mm_cmpeq_epi8(v, kDel))));
       const unsigned high = unsigned(_mm_movemask_epi8(v));
       const uint32_t left = max_chars - k;
+      if ((ctrl | high) == 0 && left >= 16) {
+        // Sixteen ASCII characters that fit: the step does not wait for the
+        // bytes, so the next window is read at once.
+        n += 16;
+        k += 16;
+        continue;
+      }
       const unsigned stop = ctrl != 0 ? unsigned(__builtin_ctz(ctrl)) : 16;  // bytes before it
       const unsigned cont =
           unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, kTop), kCont)));
@@ -478,13 +550,20 @@ bool PlainRunUtf8() {
       const unsigned allowed = box ? 0 : (lead | cont);
       if (take > 0 && ((allowed ^ high) & in_take) == 0 && ((cont ^ (lead << 1)) & in_take) == 0) {
         uint32_t chars = take - Popcount16(cont & in_take);
+        if (take == 16 && chars <= left) {  // the whole window, again a fixed step
+          n += 16;
+          k += chars;
+          continue;
+        }
         unsigned taken = take;
         if (chars > left) {
           // The margin falls inside the window: up to the start of the
-          // character after the last one that fits.
-          unsigned starts = ~cont & in_take;
-          for (uint32_t i = 0; i < left; ++i) starts &= starts - 1;
-          taken = unsigned(__builtin_ctz(starts));
+          // character after the last one that fits, which each continuation
+          // byte before it moves on by one.
+          taken = left;
+          for (unsigned c = cont & in_take; c != 0 && unsigned(__builtin_ctz(c)) <= taken;
+               c &= c - 1)
+            ++taken;
           chars = left;
         }
         n += taken;
@@ -732,11 +811,11 @@ void FormatBlock() {
     uint32_t index = in_pos;
     uint8_t c = input_block[index];
     uint8_t cls = char_class[c];
-    if (cls == kPlain && (R == 0 || st.column <= R) && !text_utf8) {
+    if (cls == kPlain && (R == 0 || st.column <= R) && !text_utf8 && layout_runs) {
       PlainRun();
       continue;
     }
-    if ((cls == kPlain || cls == kUtf8) && (R == 0 || st.column <= R) && text_utf8 &&
+    if ((cls == kPlain || cls == kUtf8) && (R == 0 || st.column <= R) && text_utf8 && layout_runs &&
         PlainRunUtf8())
       continue;
     out_at[index] = TextPos();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "files/file_list.h"
 #include "platform/cp437.h"
@@ -606,6 +607,112 @@ TEST_F(Utf8Layout, HeaderInUtf8) {
   EXPECT_EQ(out.substr(0, top.size()), top);
   EXPECT_NE(out.find("\xE2\x94\x82 Filename:     \xE2\x94\x82 IN.TXT"), std::string::npos);
   EXPECT_NE(out.find("\r\nK\xC3\xB6ln\r\n"), std::string::npos);
+}
+
+// The loops that take runs of characters and whole lines at once print what
+// the one-at-a-time path prints, for every kind of text and the settings that
+// change how lines are built. Texts are pieces in a fixed pseudo-random order,
+// long enough to cross several input blocks.
+class RunsMatchOneByOne : public Layout {
+ protected:
+  void TearDown() override {
+    layout_runs = true;
+    Layout::TearDown();
+  }
+  void Compare(const std::string& what, const std::string& text) {
+    struct Options {
+      const char* what;
+      uint16_t left, right;
+      uint8_t numbers, smart, strip, trim, filter, box, mode;
+    };
+    const Options options[] = {
+        {"defaults", 0, 80, 0, 1, 0, 0, 0, 0, 0},
+        {"numbers at 80", 0, 80, 1, 1, 0, 0, 0, 0, 0},
+        {"no right margin", 0, 0, 1, 0, 0, 0, 0, 0, 0},
+        {"left 8, right 40", 8, 40, 0, 0, 0, 0, 0, 0, 1},
+        {"narrow margin", 0, 12, 0, 1, 0, 0, 0, 0, 0},
+        {"strip and trim", 3, 60, 0, 0, 1, 1, 0, 0, 2},
+        {"filter and box characters", 0, 70, 1, 1, 0, 0, 1, 1, 3},
+        {"trim, mode 2", 0, 72, 1, 0, 0, 1, 0, 0, 2},
+    };
+    for (const Options& o : options) {
+      settings.left_margin = o.left;
+      settings.right_margin = o.right;
+      settings.print_line_numbers = o.numbers;
+      settings.smart_mode = o.smart;
+      settings.linefeed_strip = o.strip;
+      settings.trim_left_margin = o.trim;
+      settings.filter_on = o.filter;
+      settings.box_chars_mode = o.box;
+      settings.print_mode = o.mode;
+      layout_runs = false;
+      layout.last_char = 0;  // it carries over from the copy before
+      const std::string want = Print(text);
+      layout_runs = true;
+      layout.last_char = 0;
+      EXPECT_EQ(Print(text), want) << what << ", " << o.what;
+    }
+  }
+  static std::string Mix(const std::vector<std::string>& pieces, size_t size, uint32_t seed) {
+    std::string s;
+    uint32_t x = seed;
+    while (s.size() < size) {
+      x = x * 1103515245u + 12345u;
+      s += pieces[(x >> 16) % pieces.size()];
+    }
+    return s;
+  }
+};
+
+TEST_F(RunsMatchOneByOne, CodePage437Texts) {
+  const std::vector<std::string> prose = {"the ",   "quick ", "brown, ", "fox-", "jumps_",
+                                          "over. ", "lazy ",  "\n",      "\n\n", "dog\n"};
+  const std::vector<std::string> source = {"\tif (a) {\n", "\t\treturn b;\n", "  x = y;  \n", "}\n",
+                                           "\n",           "    // note\t\n", "a\tb\tc\n"};
+  const std::vector<std::string> odd = {
+      "\xC4\xC4\xB3\xDA\xBF", "\xB0\xDB", "text ", "\r\n",     "\f", "\f\n", "\x01\x1B\x7F", "\t",
+      std::string(150, 'w'),  " ",        "\n",    "\x80\xFF "};
+  Compare("prose", Mix(prose, 12000, 1));
+  Compare("source", Mix(source, 12000, 2));
+  Compare("odd bytes", Mix(odd, 12000, 3));
+  Compare("long lines", Mix({std::string(4000, 'l') + " ", "word ", "\n"}, 20000, 4));
+  Compare("no final line end", "abc def\n\tghi");
+  Compare("empty lines only", std::string(300, '\n'));
+}
+
+TEST_F(RunsMatchOneByOne, Utf8Texts) {
+  unsetenv("QUILCODEPAGE");
+  const std::vector<std::string> latin = {
+      "Gr\xC3\xBC\xC3\x9F"
+      "e ",
+      "K\xC3\xB6ln, ",
+      "the ",
+      "caf\xC3\xA9 ",
+      "\n",
+      "\n\n",
+      "\xCE\xB1\xCF\x80\xCF\x83 ",
+      "\xD0\xB4\xD0\xB0 ",
+      "stra\xC3\x9F"
+      "e\t",
+      "plain words "};
+  const std::vector<std::string> mixed = {kE,
+                                          kWide,
+                                          "e" + kAcute,
+                                          "\xC2\xA0",
+                                          "\xC2\x85",
+                                          "\xE2\x94\x80\xE2\x94\x82",
+                                          "ascii ",
+                                          "\r\n",
+                                          "\f",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xFF",
+                                          "\x7F",
+                                          "\t",
+                                          "\n",
+                                          std::string(90, 'z')};
+  Compare("Latin and Greek", Mix(latin, 12000, 5));
+  Compare("wide, marks, controls", Mix(mixed, 12000, 6));
+  Compare("letters across blocks", "a" + Repeat(kE, 4000) + "\n" + Repeat("b" + kE, 2000));
 }
 
 }  // namespace
