@@ -630,10 +630,11 @@ class RunsMatchOneByOne : public Layout {
         {"numbers at 80", 0, 80, 1, 1, 0, 0, 0, 0, 0},
         {"no right margin", 0, 0, 1, 0, 0, 0, 0, 0, 0},
         {"left 8, right 40", 8, 40, 0, 0, 0, 0, 0, 0, 1},
-        {"narrow margin", 0, 12, 0, 1, 0, 0, 0, 0, 0},
+        {"narrow margin on a tab stop", 0, 15, 0, 1, 0, 0, 0, 0, 0},
         {"strip and trim", 3, 60, 0, 0, 1, 1, 0, 0, 2},
         {"filter and box characters", 0, 70, 1, 1, 0, 0, 1, 1, 3},
-        {"trim, mode 2", 0, 72, 1, 0, 0, 1, 0, 0, 2},
+        {"trim, mode 2", 0, 71, 1, 0, 0, 1, 0, 0, 2},
+        {"margin on a tab stop, mode 3", 0, 39, 0, 0, 0, 0, 0, 0, 3},
     };
     for (const Options& o : options) {
       settings.left_margin = o.left;
@@ -676,6 +677,11 @@ TEST_F(RunsMatchOneByOne, CodePage437Texts) {
   Compare("source", Mix(source, 12000, 2));
   Compare("odd bytes", Mix(odd, 12000, 3));
   Compare("long lines", Mix({std::string(4000, 'l') + " ", "word ", "\n"}, 20000, 4));
+  std::string tabbed;  // a tab after every number of characters, also at each margin
+  for (int k = 0; k < 90; ++k)
+    tabbed +=
+        std::string(size_t(k), 'a') + "\tz\n" + "\t\t" + std::string(size_t(k % 9), 'b') + "\n";
+  Compare("tabs at the margins", tabbed);
   Compare("no final line end", "abc def\n\tghi");
   Compare("empty lines only", std::string(300, '\n'));
 }
