@@ -3,6 +3,7 @@
 #include "print/layout.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 #if defined(__SSE2__)
@@ -658,27 +659,38 @@ void LineStart() {
     if (numbers) {
       // Five columns, leading zeros as blanks, and a blank. Numbers mostly go up
       // by one, so the last one's digits are counted on instead of divided out.
+      // The six bytes are kept in a word (the first in its lowest byte): they
+      // are counted on and stored in a register, never read back from bytes
+      // just written.
       static uint16_t shown = 0;
-      static char digits[kLineNumberWidth] = {' ', ' ', ' ', ' ', '0', ' '};
+      static uint64_t shown_text = 0x203020202020;  // "    0 "
+      static_assert(std::endian::native == std::endian::little);
       const uint16_t v = st.line_number;
+      uint64_t w = shown_text;
       if (v == uint16_t(shown + 1) && v != 0) {
-        int i = 4;
-        while (digits[i] == '9') digits[i--] = '0';
-        digits[i] = digits[i] == ' ' ? '1' : char(digits[i] + 1);
+        int shift = 32;  // the last digit
+        while (((w >> shift) & 0xFF) == '9') {
+          w -= uint64_t('9' - '0') << shift;
+          shift -= 8;
+        }
+        w += uint64_t(((w >> shift) & 0xFF) == ' ' ? '1' - ' ' : 1) << shift;
       } else {
+        char digits[8] = {' ', ' ', ' ', ' ', ' ', ' ', 0, 0};
         uint16_t n = v;
         for (int i = 4; i >= 0; --i) {
           digits[i] = char('0' + n % 10);
           n = uint16_t(n / 10);
         }
         for (int i = 0; i < 5 && digits[i] == '0'; ++i) digits[i] = ' ';
+        std::memcpy(&w, digits, sizeof w);
       }
       shown = v;
+      shown_text = w;
       if (uint32_t(put_limit - put_pos) >= uint32_t(kLineNumberWidth)) {
-        std::memcpy(put_pos, digits, kLineNumberWidth);
+        std::memcpy(put_pos, &w, kLineNumberWidth);
         put_pos += kLineNumberWidth;
       } else {
-        for (char d : digits) PutByte(uint8_t(d));
+        for (int i = 0; i < kLineNumberWidth; ++i) PutByte(uint8_t(w >> (8 * i)));
       }
       ++st.line_number;
     }

@@ -12,8 +12,8 @@ extern uint8_t input_block[kInputBlockSize];
 extern uint16_t block_length;
 extern uint8_t range_done;
 // Off, every character takes the path that handles one at a time, instead of
-// the loops that take runs of ordinary characters and whole lines at once.
-// Both print the same; the tests compare them.
+// the loops that take runs of ordinary characters at once. Both print the
+// same; the tests compare them.
 extern bool layout_runs;
 
 struct LayoutState {
