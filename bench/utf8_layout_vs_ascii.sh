@@ -5,9 +5,10 @@
 # most 1.5 times the time of ASCII text. Kinds of UTF-8 prose: Latin letters
 # with one in 25 accented (about what French or German prose has), the same
 # with one in eight (a stress case), and Greek (every letter two bytes).
-# Each time is the best of three runs.
+# The kinds' runs are interleaved; the figures are the medians (and the ratio
+# of the best runs).
 # Usage: bench/utf8_layout_vs_ascii.sh [BUILD_DIR]   (a build with QUIL_BENCH=ON)
-# Environment: SIZE_MB (100).
+# Environment: SIZE_MB (100), RUNS (5).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,6 +16,7 @@ build=${1:-$here/build/release}
 bench=$build/bench/quil_bench
 [[ -x "$bench" ]] || { echo "no $bench: build with -DQUIL_BENCH=ON first" >&2; exit 1; }
 size_mb=${SIZE_MB:-100}
+runs=${RUNS:-5}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,29 +42,36 @@ prose() {  # prose KIND
     } }' >"$work/$1.1"
 }
 
-best_of_3() {  # best_of_3 FILE: seconds of the fastest of three runs
-  local best="" t0 t1 t
-  for _ in 1 2 3; do
-    t0=$(date +%s.%N)
-    QUIL_LAYOUT_FILE=$1 "$bench" --benchmark_filter='^BM_LayoutFile' >/dev/null 2>&1
-    t1=$(date +%s.%N)
-    t=$(echo "$t1 - $t0" | bc -l)
-    if [[ -z "$best" ]] || (( $(echo "$t < $best" | bc -l) )); then best=$t; fi
-  done
-  echo "$best"
+secs() {  # secs FILE: seconds of one run
+  local t0 t1
+  t0=$(date +%s.%N)
+  QUIL_LAYOUT_FILE=$1 "$bench" --benchmark_filter='^BM_LayoutFile' >/dev/null 2>&1
+  t1=$(date +%s.%N)
+  echo "$t1 - $t0" | bc -l
 }
+median() { sort -g | awk '{a[NR] = $1} END {print NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
-printf '%-7s %10s %10s\n' prose "MB/s" "vs ASCII"
-t_ascii=""
-for kind in ascii latin accents greek; do
+kinds="ascii latin accents greek"
+for kind in $kinds; do
   prose "$kind"
   f="$work/$kind.$size_mb"
   : >"$f"
   for ((i = 0; i < size_mb; i++)); do cat "$work/$kind.1" >>"$f"; done
   truncate -s "${size_mb}M" "$f"
   cat "$f" >/dev/null  # warm the page cache
-  t=$(best_of_3 "$f")
-  [[ -z "$t_ascii" ]] && t_ascii=$t
-  printf '%-7s %10.0f %9.2fx\n' "$kind" "$(echo "$size_mb / $t" | bc -l)" "$(echo "$t / $t_ascii" | bc -l)"
-  rm -f "$f"
+  : >"$work/$kind.t"
+done
+# The kinds take turns, so that a busy spell of the machine falls on all of them.
+for ((r = 0; r < runs; r++)); do
+  for kind in $kinds; do secs "$work/$kind.$size_mb" >>"$work/$kind.t"; done
+done
+
+printf '%-7s %10s %10s %12s\n' prose "MB/s" "vs ASCII" "best vs best"
+m_ascii=$(median <"$work/ascii.t")
+b_ascii=$(sort -g "$work/ascii.t" | head -n 1)
+for kind in $kinds; do
+  m=$(median <"$work/$kind.t")
+  b=$(sort -g "$work/$kind.t" | head -n 1)
+  printf '%-7s %10.0f %9.2fx %11.2fx\n' "$kind" "$(echo "$size_mb / $m" | bc -l)" \
+    "$(echo "$m / $m_ascii" | bc -l)" "$(echo "$b / $b_ascii" | bc -l)"
 done
