@@ -825,6 +825,14 @@ void FormatBlock() {
     uint8_t cls = char_class[c];
     if (cls == kPlain && (R == 0 || st.column <= R) && !text_utf8 && layout_runs) {
       PlainRun();
+      // A run mostly ends at its line's end: the line feed is taken here, by
+      // a test of its own that learns what follows a run.
+      if (!stop && !skipping && in_pos < in_end && input_block[in_pos] == '\n') {
+        const uint32_t lf = in_pos;
+        out_at[lf] = TextPos();
+        in_pos = lf + 1;
+        LineFeed(lf);
+      }
       continue;
     }
     if ((cls == kPlain || cls == kUtf8) && (R == 0 || st.column <= R) && text_utf8 && layout_runs &&
@@ -846,25 +854,33 @@ void FormatBlock() {
         st.last_char = 12;
         StepEnd();
         break;
-      case kTab: {
-        uint32_t n = kTabWidth - (uint16_t(st.column - L) % kTabWidth);
-        st.last_char = ' ';
-        st.blank_run = 0;
-        st.after_line_end = 0;
-        if ((R == 0 || st.column + n <= R) && put_limit - put_pos >= 16) {
-          // The common case: the blanks and the blank stored after them (at
-          // most nine) fit; sixteen are written, those past the end are spare.
-          std::memcpy(put_pos, "                ", 16);
-          put_pos += n + 1;
+      case kTab:
+        for (;;) {
+          uint32_t n = kTabWidth - (uint16_t(st.column - L) % kTabWidth);
+          st.last_char = ' ';
+          st.blank_run = 0;
+          st.after_line_end = 0;
+          if ((R == 0 || st.column + n <= R) && put_limit - put_pos >= 16) {
+            // The common case: the blanks and the blank stored after them (at
+            // most nine) fit; sixteen are written, those past the end are spare.
+            std::memcpy(put_pos, "                ", 16);
+            put_pos += n + 1;
+            st.column = uint16_t(st.column + n);
+            StepEnd();
+            // Indents are mostly several tabs: the next one is taken here.
+            if (stop || skipping || !layout_runs || in_pos >= in_end || input_block[in_pos] != 9)
+              break;
+            index = in_pos;
+            out_at[index] = TextPos();
+            in_pos = index + 1;
+            continue;
+          }
+          PutBlanks(n);
           st.column = uint16_t(st.column + n);
-          StepEnd();
+          StoreChar(' ', index);
           break;
         }
-        PutBlanks(n);
-        st.column = uint16_t(st.column + n);
-        StoreChar(' ', index);
         break;
-      }
       case kLineFeed:
         LineFeed(index);
         break;
