@@ -1,7 +1,8 @@
 // Any settings record and any text through one printed copy: no crash, no
-// hang, the same stream for the same input, and every visible ASCII character
-// of the text reaches the printer in its order (layout only adds margins,
-// numbers, headers and line ends, and drops blanks and blank lines).
+// hang, the same stream for the same input and with the runs of characters
+// turned off, and every visible ASCII character of the text reaches the
+// printer in its order (layout only adds margins, numbers, headers and line
+// ends, and drops blanks and blank lines).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -78,6 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string first = PrintOnce(record);
   if (PrintOnce(record) != first) abort();
+  // Without the runs, character by character: the same stream.
+  layout_runs = false;
+  const std::string one_by_one = PrintOnce(record);
+  layout_runs = true;
+  if (one_by_one != first) abort();
 
   size_t at = 0;
   for (unsigned char c : text) {
