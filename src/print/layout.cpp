@@ -222,6 +222,22 @@ void StoreChar(uint8_t c, uint32_t index) {
   StepEnd();
 }
 
+// Copies a run of n bytes; sixteen at a time when the bytes up to the next
+// multiple of sixteen may be read at `from` and written at `to` (those past n
+// are spare), which saves a library call on the short runs of text lines.
+inline void CopyRun(uint8_t* to, const uint8_t* from, uint32_t n, uint32_t readable,
+                    uint32_t writable) {
+#if defined(__SSE2__)
+  if (n <= 64 && readable >= 64 && writable >= 64) {
+    for (uint32_t k = 0; k < n; k += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+    return;
+  }
+#endif
+  std::memcpy(to, from, n);
+}
+
 // The length of the run of ordinary characters at in[0..limit), in[0] being one;
 // `readable` bytes from in[0] may be read (from limit up they are only looked at).
 uint32_t PlainLength(const uint8_t* in, uint32_t limit, uint32_t readable) {
@@ -272,7 +288,7 @@ void PlainRun() {
   if (settings.box_chars_mode == 1) {
     for (uint32_t k = 0; k < n; ++k) out[k] = printed_as[in[k]];
   } else {
-    std::memcpy(out, in, n);
+    CopyRun(out, in, n, kInputBlockSize - start, uint32_t(put_limit - out));
   }
   // The Esc check after each of the characters.
   uint32_t done = n;
@@ -593,7 +609,7 @@ bool PlainRunUtf8() {
     ++k;
   }
   if (k == 0) return false;
-  std::memcpy(put_pos, in, n);
+  CopyRun(put_pos, in, n, kInputBlockSize - start, uint32_t(put_limit - put_pos));
   // The Esc check after each of the characters.
   uint32_t done = k, done_bytes = n;
   abort_request = 0;
