@@ -475,17 +475,19 @@ bool PlainRunUtf8() {
     // letter may straddle two windows (carry: the window begins with its
     // second byte). The first window in doubt, and the rest, go to the loop
     // below, from the start of a character.
-    const __m128i k20 = _mm_set1_epi8(0x20), kDel = _mm_set1_epi8(0x7F), kNeg = _mm_set1_epi8(-1),
-                  kTop = _mm_set1_epi8(char(0xC0)), kCont = _mm_set1_epi8(char(0x80)),
-                  kC2 = _mm_set1_epi8(char(0xC2)), kCC = _mm_set1_epi8(char(0xCC)),
-                  kCD = _mm_set1_epi8(char(0xCD)), kD2 = _mm_set1_epi8(char(0xD2));
+    // Few operations a window: taken as signed, the bytes below 20h are the
+    // control bytes and all from 80h up, and those below C0h the continuation
+    // bytes; the lead bytes are C3h-D1h but CCh and CDh.
+    const __m128i k20 = _mm_set1_epi8(0x20), kDel = _mm_set1_epi8(0x7F),
+                  kTop = _mm_set1_epi8(char(0xC0)), kC3 = _mm_set1_epi8(char(0xC3)),
+                  kSpan = _mm_set1_epi8(0xD1 - 0xC3), kFE = _mm_set1_epi8(char(0xFE)),
+                  kCC = _mm_set1_epi8(char(0xCC));
     unsigned carry = 0;
     while (n + 17 <= limit) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n));
-      const unsigned ctrl = unsigned(_mm_movemask_epi8(
-          _mm_or_si128(_mm_and_si128(_mm_cmplt_epi8(v, k20), _mm_cmpgt_epi8(v, kNeg)),
-                       _mm_cmpeq_epi8(v, kDel))));
       const unsigned high = unsigned(_mm_movemask_epi8(v));
+      const unsigned ctrl = (unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, k20))) & ~high) |
+                            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, kDel)));
       // The bytes up to the first control byte.
       const unsigned stop = ctrl != 0 ? unsigned(__builtin_ctz(ctrl)) : 16;
       const unsigned span = (1u << stop) - 1;
@@ -493,13 +495,12 @@ bool PlainRunUtf8() {
       // Every lead byte followed by a continuation byte, every continuation
       // byte preceded by a lead byte, and nothing else from 80h up. Checked
       // for every window, with no branch on whether it holds any.
-      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n + 1));
-      unsigned cont = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, kTop), kCont)));
-      const unsigned cont_next =
-          unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(w, kTop), kCont)));
+      unsigned cont = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, kTop)));
+      const unsigned cont_next = cont >> 1 | unsigned((in[n + 16] & 0xC0) == 0x80) << 15;
+      const __m128i from_c3 = _mm_sub_epi8(v, kC3);
       const unsigned lead = unsigned(_mm_movemask_epi8(
-          _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, kC2), _mm_cmplt_epi8(v, kCC)),
-                       _mm_and_si128(_mm_cmpgt_epi8(v, kCD), _mm_cmplt_epi8(v, kD2)))));
+          _mm_andnot_si128(_mm_cmpeq_epi8(_mm_and_si128(v, kFE), kCC),
+                           _mm_cmpeq_epi8(_mm_min_epu8(from_c3, kSpan), from_c3))));
       if ((((lead ^ cont_next) | ((lead | cont) ^ high)) & span) != 0 || (cont & 1) != carry) break;
       cont &= span;
       const uint32_t chars = stop - Popcount16(cont);
@@ -515,14 +516,18 @@ bool PlainRunUtf8() {
         carry = 0;
         break;
       }
-      n += stop;
       k += chars;
-      carry = stop == 16 ? (lead >> 15) & 1 : 0;
-      if (stop < 16) {
+      if (ctrl != 0) {
         // A control byte: the run ends unless it is one printed as it is.
+        n += stop;
+        carry = 0;
         if (in[n] == 0x7F || char_class[in[n]] != kPlain) ended = true;
         break;
       }
+      // A fixed step, taken on a branch: the next window's bytes are read
+      // before this one's masks are known.
+      n += 16;
+      carry = (lead >> 15) & 1;
     }
     if (carry != 0) {  // back to the start of the straddling letter
       --n;
@@ -839,8 +844,16 @@ void FormatBlock() {
     uint32_t index = in_pos;
     uint8_t c = input_block[index];
     uint8_t cls = char_class[c];
-    if (cls == kPlain && (R == 0 || st.column <= R) && !text_utf8 && layout_runs) {
-      PlainRun();
+    bool ran = false;
+    if (layout_runs && (R == 0 || st.column <= R)) {
+      if (!text_utf8 && cls == kPlain) {
+        PlainRun();
+        ran = true;
+      } else if (text_utf8 && (cls == kPlain || cls == kUtf8)) {
+        ran = PlainRunUtf8();
+      }
+    }
+    if (ran) {
       // A run mostly ends at its line's end: the line feed is taken here, by
       // a test of its own that learns what follows a run.
       if (!stop && !skipping && in_pos < in_end && input_block[in_pos] == '\n') {
@@ -851,9 +864,6 @@ void FormatBlock() {
       }
       continue;
     }
-    if ((cls == kPlain || cls == kUtf8) && (R == 0 || st.column <= R) && text_utf8 && layout_runs &&
-        PlainRunUtf8())
-      continue;
     out_at[index] = TextPos();
     in_pos = index + 1;
     switch (cls) {
