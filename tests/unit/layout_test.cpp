@@ -704,6 +704,7 @@ TEST_F(RunsMatchOneByOne, Utf8Texts) {
   const std::vector<std::string> mixed = {kE,
                                           kWide,
                                           "e" + kAcute,
+                                          "a\xCD\xA3",
                                           "\xC2\xA0",
                                           "\xC2\x85",
                                           "\xE2\x94\x80\xE2\x94\x82",
@@ -711,13 +712,14 @@ TEST_F(RunsMatchOneByOne, Utf8Texts) {
                                           "\r\n",
                                           "\f",
                                           "\xF0\x9F\x98\x80",
-                                          "\xFF",
                                           "\x7F",
                                           "\t",
                                           "\n",
                                           std::string(90, 'z')};
   Compare("Latin and Greek", Mix(latin, 12000, 5));
   Compare("wide, marks, controls", Mix(mixed, 12000, 6));
+  // A byte that begins no character, past the sample that decides the reading.
+  Compare("a stray byte", Mix(mixed, 70000, 7) + "\xFF" + Mix(mixed, 4000, 8));
   Compare("letters across blocks", "a" + Repeat(kE, 4000) + "\n" + Repeat("b" + kE, 2000));
 }
 
