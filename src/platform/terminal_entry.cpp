@@ -118,9 +118,19 @@ WithoutScrollRegion::WithoutScrollRegion(const char* term) {
   std::string csr;
   if (!found || !drop_scroll_region(&entry, &csr)) return;
 
-  const char* base = getenv("XDG_RUNTIME_DIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/quil-term-XXXXXX";
-  if (!mkdtemp(tmpl.data())) return;
+  // The directory lives only while ncurses reads the entry, so it is made in
+  // memory where it can be (the user's runtime directory, else /dev/shm): two
+  // directories made and removed on a disk file system can take a tenth of the
+  // whole start-up.
+  std::string tmpl;
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  for (const char* base : {runtime && *runtime ? runtime : nullptr, "/dev/shm", "/tmp"}) {
+    if (!base) continue;
+    tmpl = std::string(base) + "/quil-term-XXXXXX";
+    if (mkdtemp(tmpl.data())) break;
+    tmpl.clear();
+  }
+  if (tmpl.empty()) return;
   const std::string sub = tmpl + "/" + std::string(1, term[0]);
   const std::string file = sub + "/" + term;
   if (mkdir(sub.c_str(), 0700) != 0) {
