@@ -345,6 +345,10 @@ void InitSortLabel() {
 void ReadFileStamp(uint16_t handle) {
   uint16_t time = 0, date = 0;
   if (!pc::int21_get_file_time(handle, &time, &date)) time = date = 0;
+  SetFileStamp(time, date);
+}
+
+void SetFileStamp(uint16_t time, uint16_t date) {
   FileStamp.raw_time = time;
   FileStamp.raw_date = date;
   DateFields.day = uint8_t(date & 0x1F);

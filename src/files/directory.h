@@ -40,6 +40,8 @@ void SortEntries(uint32_t first, uint32_t count);
 void CycleSortMode();
 void InitSortLabel();
 void ReadFileStamp(uint16_t handle);
+// FileStamp and DateFields from a packed DOS time and date.
+void SetFileStamp(uint16_t time, uint16_t date);
 void DecodeStampTime();
 bool IsDatedToday();
 void ReadFreeSpace(uint8_t drive);

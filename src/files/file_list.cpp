@@ -176,14 +176,14 @@ void DrawEntry(uint32_t entry) {
     paint_cells(row, col, kSlotWidth, settings.color_highlight);
     return;
   }
-  uint16_t handle = 0;
-  if (!pc::int21_open(current_name, 0, &handle)) return;
-  ReadFileStamp(handle);
+  // The stamp a read-only open would give, with no file opened.
+  uint16_t time = 0, date = 0;
+  if (!pc::read_open_stamp(current_name, &time, &date)) return;
+  SetFileStamp(time, date);
   if (IsDatedToday()) {
     put_cell(row, col + kGlyphOffset, settings.color_normal, kGlyphToday);
     paint_cells(row, col, kSlotWidth, settings.color_today);
   }
-  pc::int21_close(handle);
 }
 
 void AdvanceSlot() {

@@ -77,6 +77,11 @@ bool int21_seek(uint16_t handle, uint8_t whence, int64_t offset, uint64_t* new_p
 // 5700h / 5701h: packed DOS time and date of an open file.
 bool int21_get_file_time(uint16_t handle, uint16_t* time, uint16_t* date);
 bool int21_set_file_time(uint16_t handle, uint16_t time, uint16_t date);
+// What int21_open(path, 0), int21_get_file_time and int21_close give together,
+// without a handle: false (with the open's DOS error) when that open fails,
+// else the stamp (0 and 0 where the handle has none, as a printer port). A
+// regular file is then checked for reading instead of opened.
+bool read_open_stamp(const char* path, uint16_t* time, uint16_t* date);
 
 bool int21_delete(const char* path);                  // 41h; read-only gives 5
 bool int21_rename(const char* from, const char* to);  // 56h; also moves within a drive

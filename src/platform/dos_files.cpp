@@ -420,6 +420,30 @@ bool int21_get_file_time(uint16_t handle, uint16_t* time, uint16_t* date) {
   return true;
 }
 
+bool read_open_stamp(const char* path, uint16_t* time, uint16_t* date) {
+  if (printer_port_of(path) != 0 || is_bound_input(path)) {
+    uint16_t handle;
+    if (!int21_open(path, 0, &handle)) return false;
+    if (!int21_get_file_time(handle, time, date)) *time = *date = 0;
+    int21_close(handle);
+    return true;
+  }
+  // int21_open's checks but for the host open and its fstat: a regular file
+  // opens for reading when the user may read it. A file name's listing entry and
+  // status are those of the call just before where that looked at the same name.
+  Resolved r;
+  r.stat_of_last_call = true;
+  if (!resolve(path, Want::kExisting, &r)) return false;
+  struct stat& st = r.st;
+  if (!r.stat_taken && stat(r.host.c_str(), &st) != 0) return fail_errno(errno);
+  if (!S_ISREG(st.st_mode)) return fail(kDosAccessDenied);
+  uint16_t h;
+  if (!allocate(&h)) return false;
+  if (faccessat(AT_FDCWD, r.host.c_str(), R_OK, AT_EACCESS) != 0) return fail_errno(errno);
+  dos_stamp(st.st_mtim.tv_sec, time, date);
+  return true;
+}
+
 bool int21_set_file_time(uint16_t handle, uint16_t time, uint16_t date) {
   Handle* e = get(handle);
   if (e == nullptr) return fail(kDosInvalidHandle);

@@ -92,6 +92,8 @@ bool adopt_host_fd(int fd, bool read_ahead, bool stamp_now, uint16_t* handle);
 // Opening a name bound to a host input (host_files.h): true when `path` is that
 // name; then *fd is a descriptor for a fresh read (-1 with the error set).
 bool open_bound_input(const char* path, int* fd, bool* stamp_now);
+// Whether `path` is the name bound to a host input.
+bool is_bound_input(const char* path);
 // The host path behind a bound name; false when `path` is not bound to a file.
 bool bound_host_path(const char* path, std::string* host);
 

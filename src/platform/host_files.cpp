@@ -128,6 +128,8 @@ bool open_bound_input(const char* path, int* fd, bool* stamp_now) {
   return true;
 }
 
+bool is_bound_input(const char* path) { return SameName(path); }
+
 bool bound_host_path(const char* path, std::string* host) {
   if (!SameName(path) || bound.host.empty()) return false;
   *host = bound.host;

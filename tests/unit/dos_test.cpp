@@ -459,6 +459,61 @@ TEST_F(Dos, CreateTruncatesOrRefuses) {
   EXPECT_EQ(where("CAF\x90_M~1.TEX"), "c/caf\xc3\xa9 menu.text");
 }
 
+// read_open_stamp gives what an open for reading, its time stamp and its close
+// give, without the handle: for files, refusals, a printer port and a full table.
+TEST_F(Dos, ReadOpenStampAgreesWithOpenStampAndClose) {
+  write_file(c_ / "noread.txt", "x");
+  chmod((c_ / "noread.txt").c_str(), 0);
+  const uint16_t stamp_time = (9 << 11) | (30 << 5), stamp_date = (20 << 9) | (3 << 5) | 4;
+  uint16_t h;
+  ASSERT_TRUE(pc::int21_open("README.TXT", 1, &h));
+  ASSERT_TRUE(pc::int21_set_file_time(h, stamp_time, stamp_date));
+  ASSERT_TRUE(pc::int21_close(h));
+  setenv("QUILLPT1", (base_ / "printer.out").c_str(), 1);
+  struct Result {
+    bool ok;
+    uint16_t error, time, date;
+  };
+  auto by_handle = [](const char* path) {
+    Result r{false, 0, 0, 0};
+    uint16_t handle;
+    r.ok = pc::int21_open(path, 0, &handle);
+    if (!r.ok) return Result{false, pc::dos_error(), 0, 0};
+    if (!pc::int21_get_file_time(handle, &r.time, &r.date)) r.time = r.date = 0;
+    pc::int21_close(handle);
+    return r;
+  };
+  auto by_stamp = [](const char* path) {
+    Result r{false, 0, 0, 0};
+    r.ok = pc::read_open_stamp(path, &r.time, &r.date);
+    if (!r.ok) return Result{false, pc::dos_error(), 0, 0};
+    return r;
+  };
+  for (const char* path : {"README.TXT", "readme.txt", "RO.TXT", "NOREAD.TXT", "LONG_N~1.TEX",
+                           "NOPE.TXT", "NOPE\\X", "DOCS", "PIPE", "DANGLING", "E:X", "LPT1"}) {
+    SCOPED_TRACE(path);
+    uint8_t attr;
+    pc::int21_get_attr(path, &attr);  // as the file list looks first
+    const Result want = by_handle(path);
+    pc::int21_get_attr(path, &attr);
+    const Result got = by_stamp(path);
+    EXPECT_EQ(got.ok, want.ok);
+    EXPECT_EQ(got.error, want.error);
+    EXPECT_EQ(got.time, want.time);
+    EXPECT_EQ(got.date, want.date);
+  }
+  uint16_t t, d;
+  ASSERT_TRUE(pc::read_open_stamp("README.TXT", &t, &d));
+  EXPECT_EQ(t, stamp_time);
+  EXPECT_EQ(d, stamp_date);
+  while (pc::int21_open("README.TXT", 0, &h)) {
+  }
+  EXPECT_FALSE(pc::read_open_stamp("README.TXT", &t, &d));
+  EXPECT_EQ(pc::dos_error(), pc::kDosTooManyOpenFiles);
+  unsetenv("QUILLPT1");
+  pc::dos_close_all();
+}
+
 TEST_F(Dos, TwentyFilesAtOnceThenTooMany) {
   std::vector<uint16_t> open;
   uint16_t h;
