@@ -188,8 +188,37 @@ bool adopt_host_fd(int fd, bool read_ahead, bool stamp_now, uint16_t* handle) {
   return true;
 }
 
+namespace {
+
+// The host path that read_only last found readable as well as writable, and the
+// file call it was in: an open for reading in the very next call needs no
+// check of its own. Only where the real and effective ids are the same, so that
+// access() answers as the open would.
+std::string readable_host;
+uint64_t readable_at = 0;
+
+bool same_ids() {
+  static const bool same = getuid() == geteuid() && getgid() == getegid();
+  return same;
+}
+
+bool readable_by_last_call(const std::string& host) {
+  return readable_at != 0 && readable_at + 1 == file_calls && readable_host == host;
+}
+
+}  // namespace
+
 bool read_only(const std::string& host, const struct stat& st) {
-  return S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0);
+  if (!S_ISREG(st.st_mode)) return false;
+  if ((st.st_mode & 0222) == 0) return true;
+  // Asked together: most files may be both read and written, and the file
+  // list then reads the file's stamp without a second look.
+  if (same_ids() && access(host.c_str(), R_OK | W_OK) == 0) {
+    readable_host = host;
+    readable_at = file_calls;
+    return false;
+  }
+  return access(host.c_str(), W_OK) != 0;
 }
 
 void dos_stamp(int64_t seconds, uint16_t* time, uint16_t* date) {
@@ -429,17 +458,21 @@ bool read_open_stamp(const char* path, uint16_t* time, uint16_t* date) {
     return true;
   }
   // int21_open's checks but for the host open and its fstat: a regular file
-  // opens for reading when the user may read it. A file name's listing entry and
-  // status are those of the call just before where that looked at the same name.
+  // opens for reading when the user may read it. A file name's listing entry,
+  // status and readability are those of the call just before where that looked
+  // at the same name (the file list's attribute look).
   Resolved r;
   r.stat_of_last_call = true;
   if (!resolve(path, Want::kExisting, &r)) return false;
   struct stat& st = r.st;
   if (!r.stat_taken && stat(r.host.c_str(), &st) != 0) return fail_errno(errno);
   if (!S_ISREG(st.st_mode)) return fail(kDosAccessDenied);
+  const bool readable = readable_by_last_call(r.host);
   uint16_t h;
   if (!allocate(&h)) return false;
-  if (faccessat(AT_FDCWD, r.host.c_str(), R_OK, AT_EACCESS) != 0) return fail_errno(errno);
+  if (!readable && faccessat(AT_FDCWD, r.host.c_str(), R_OK, AT_EACCESS) != 0) {
+    return fail_errno(errno);
+  }
   dos_stamp(st.st_mtim.tv_sec, time, date);
   return true;
 }

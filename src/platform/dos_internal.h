@@ -62,7 +62,8 @@ struct Resolved {
   struct stat st {};
   // Set by the caller: a status resolve took of the same entry in the call just
   // before may stand for the one it would take (an open for reading, which
-  // checks the file it opens anyway).
+  // checks the file it opens anyway; read_open_stamp, right after the file
+  // list's look at the same file).
   bool stat_of_last_call = false;
 };
 

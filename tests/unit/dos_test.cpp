@@ -460,58 +460,81 @@ TEST_F(Dos, CreateTruncatesOrRefuses) {
 }
 
 // read_open_stamp gives what an open for reading, its time stamp and its close
-// give, without the handle: for files, refusals, a printer port and a full table.
+// give, without the handle: for files the user may or may not read or write,
+// refusals, a printer port and a full handle table. Run as a user whom the
+// permission bits bind (root reads everything).
 TEST_F(Dos, ReadOpenStampAgreesWithOpenStampAndClose) {
-  write_file(c_ / "noread.txt", "x");
-  chmod((c_ / "noread.txt").c_str(), 0);
   const uint16_t stamp_time = (9 << 11) | (30 << 5), stamp_date = (20 << 9) | (3 << 5) | 4;
   uint16_t h;
   ASSERT_TRUE(pc::int21_open("README.TXT", 1, &h));
   ASSERT_TRUE(pc::int21_set_file_time(h, stamp_time, stamp_date));
   ASSERT_TRUE(pc::int21_close(h));
+  for (auto [name, mode] : {std::pair{"rw.txt", 0666}, {"wo.txt", 0222}, {"noread.txt", 0}}) {
+    write_file(c_ / name, "x");
+    chmod((c_ / name).c_str(), mode_t(mode));
+  }
+  chmod(base_.c_str(), 0755);
+  chmod(c_.c_str(), 0755);
+  const char* paths[] = {"README.TXT", "readme.txt", "RW.TXT",  "WO.TXT",      "NOREAD.TXT",
+                         "RO.TXT",     "NOPE.TXT",   "NOPE\\X", "DOCS",        "PIPE",
+                         "DANGLING",   "E:X",        "LPT1",    "LONG_N~1.TEX"};
+  const int kPaths = int(sizeof paths / sizeof *paths);
   setenv("QUILLPT1", (base_ / "printer.out").c_str(), 1);
-  struct Result {
-    bool ok;
-    uint16_t error, time, date;
-  };
-  auto by_handle = [](const char* path) {
-    Result r{false, 0, 0, 0};
-    uint16_t handle;
-    r.ok = pc::int21_open(path, 0, &handle);
-    if (!r.ok) return Result{false, pc::dos_error(), 0, 0};
-    if (!pc::int21_get_file_time(handle, &r.time, &r.date)) r.time = r.date = 0;
-    pc::int21_close(handle);
-    return r;
-  };
-  auto by_stamp = [](const char* path) {
-    Result r{false, 0, 0, 0};
-    r.ok = pc::read_open_stamp(path, &r.time, &r.date);
-    if (!r.ok) return Result{false, pc::dos_error(), 0, 0};
-    return r;
-  };
-  for (const char* path : {"README.TXT", "readme.txt", "RO.TXT", "NOREAD.TXT", "LONG_N~1.TEX",
-                           "NOPE.TXT", "NOPE\\X", "DOCS", "PIPE", "DANGLING", "E:X", "LPT1"}) {
-    SCOPED_TRACE(path);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (getuid() == 0 && setuid(65534) != 0) _exit(100);
+    pc::dos_configure(c_, {}, c_);
+    struct Result {
+      bool ok;
+      uint16_t error, time, date;
+    };
+    auto by_handle = [](const char* path) {
+      Result r{true, 0, 0, 0};
+      uint16_t handle;
+      if (!pc::int21_open(path, 0, &handle)) return Result{false, pc::dos_error(), 0, 0};
+      if (!pc::int21_get_file_time(handle, &r.time, &r.date)) r.time = r.date = 0;
+      pc::int21_close(handle);
+      return r;
+    };
+    auto by_stamp = [](const char* path) {
+      Result r{true, 0, 0, 0};
+      if (!pc::read_open_stamp(path, &r.time, &r.date)) return Result{false, pc::dos_error(), 0, 0};
+      return r;
+    };
     uint8_t attr;
-    pc::int21_get_attr(path, &attr);  // as the file list looks first
-    const Result want = by_handle(path);
-    pc::int21_get_attr(path, &attr);
-    const Result got = by_stamp(path);
-    EXPECT_EQ(got.ok, want.ok);
-    EXPECT_EQ(got.error, want.error);
-    EXPECT_EQ(got.time, want.time);
-    EXPECT_EQ(got.date, want.date);
+    for (int i = 0; i < kPaths; ++i) {
+      pc::int21_get_attr(paths[i], &attr);  // as the file list looks first
+      const Result want = by_handle(paths[i]);
+      pc::int21_get_attr(paths[i], &attr);
+      const Result got = by_stamp(paths[i]);
+      if (got.ok != want.ok || got.error != want.error || got.time != want.time ||
+          got.date != want.date) {
+        _exit(1 + i);
+      }
+    }
+    uint16_t t, d;
+    if (!pc::read_open_stamp("README.TXT", &t, &d) || t != stamp_time || d != stamp_date) _exit(90);
+    // A look at a file that may be read stands for no other file.
+    pc::int21_get_attr("RW.TXT", &attr);
+    if (pc::read_open_stamp("NOREAD.TXT", &t, &d) || pc::dos_error() != pc::kDosAccessDenied) {
+      _exit(91);
+    }
+    uint16_t handle;
+    while (pc::int21_open("README.TXT", 0, &handle)) {
+    }
+    if (pc::read_open_stamp("README.TXT", &t, &d) || pc::dos_error() != pc::kDosTooManyOpenFiles) {
+      _exit(92);
+    }
+    _exit(0);
   }
-  uint16_t t, d;
-  ASSERT_TRUE(pc::read_open_stamp("README.TXT", &t, &d));
-  EXPECT_EQ(t, stamp_time);
-  EXPECT_EQ(d, stamp_date);
-  while (pc::int21_open("README.TXT", 0, &h)) {
-  }
-  EXPECT_FALSE(pc::read_open_stamp("README.TXT", &t, &d));
-  EXPECT_EQ(pc::dos_error(), pc::kDosTooManyOpenFiles);
+  int status;
+  waitpid(pid, &status, 0);
   unsetenv("QUILLPT1");
-  pc::dos_close_all();
+  ASSERT_TRUE(WIFEXITED(status));
+  const int code = WEXITSTATUS(status);
+  EXPECT_EQ(code, 0) << (code >= 1 && code <= kPaths ? paths[code - 1]
+                                                     : "the checks after the table");
 }
 
 TEST_F(Dos, TwentyFilesAtOnceThenTooMany) {
