@@ -6,11 +6,10 @@
 # warm-up run of each (disk caches warm on both sides). Each figure is the
 # median of the runs with their min and max.
 #   - start to the first page of a directory of 1,000, 100,000 and 1,000,000
-#     files (start to the last byte of the first screen) against `ls DIR`
-#     (sorted, to /dev/null), with the program's peak memory;
+#     files against `ls DIR` (bench/start_vs_ls.sh), with the program's peak memory;
 #   - printing 100 MB with header and line numbers to a redirect file (Enter
 #     to the file closed) against `pr -n -h X -l 66 -w 80 FILE > OUT`.
-# Then every standalone side-by-side script, bench/*_vs_*.sh,
+# Then every other standalone side-by-side script, bench/*_vs_*.sh,
 # bench/terminal_bytes.sh and bench/idle_wakeups.sh, each run as `SCRIPT BUILD_DIR` (the scripts that take
 # the binary instead are named below) with QUIL_BINARY and QUIL_BUILD_DIR in its
 # environment, and the summary table.
@@ -44,62 +43,21 @@ stats() { sort -g | awk '{v[NR] = $1} END {m = NR % 2 ? v[(NR + 1) / 2] : (v[NR 
   printf "%.1f %.1f %.1f\n", m, v[1], v[NR]}'; }
 ms() { awk -v k="$1" '$1 == k {print $2}'; }
 
-# The settings of the runs: no title screen (a user who wants speed switches
-# it off); for printing also the header and line numbers on. The record is the
-# one the program writes at its first exit, with those bytes changed.
-cfg=$work/cfg cfgp=$work/cfgp
-mkdir -p "$cfg" "$cfgp" "$work/empty"
-(cd "$work/empty" && QUILDATA=$cfg TERM=xterm-256color "$drive" --quiet 300 --keys ' ' --keys '\e' \
-  --keys 'Y' -- "$bin" >/dev/null)
-[[ -s $cfg/quil6.dat ]] || { echo "the program wrote no settings file" >&2; exit 1; }
-poke() { printf "\\x$3" | dd of="$1" bs=1 seek=$(($2)) conv=notrunc status=none; }
-poke "$cfg/quil6.dat" 0xD5 00  # pause_at_title
-cp "$cfg/quil6.dat" "$cfgp/quil6.dat"
+# The settings of the print runs: those of bench/quiet_settings.sh (no title
+# screen) with the header and line numbers on.
+source "$here/bench/quiet_settings.sh"
+cfgp=$work/cfgp
+make_quiet_settings "$drive" "$bin" "$cfgp"
 poke "$cfgp/quil6.dat" 0x05 00  # header_off
 poke "$cfgp/quil6.dat" 0xBF 01  # print_line_numbers
 
-# A directory of n empty files in random order of names, one in ten a long name
-# with blanks (an alias), and 20 subdirectories; older than the racy window.
-make_dir() {
-  mkdir -p "$1"
-  (cd "$1" && awk -v n="$2" 'BEGIN { for (i = 0; i < n; i++) {
-      h = (i * 2654435761) % 4294967296;
-      if (i % 10) printf "%08x.txt\n", h; else printf "report %d final.text\n", i } }' |
-    xargs -d '\n' touch && mkdir sub{00..19})
-  touch -d '1 hour ago' "$1"
-}
-
-echo "== start to first page vs ls (median of $runs, min-max, ms)"
-printf '%-10s %22s %22s %10s %12s\n' files quillmate ls ratio "peak KB"
-for n in 1000 100000 "$big"; do
-  d=$work/d$n
-  make_dir "$d" "$n"
-  : >"$work/ours" && : >"$work/ls" && : >"$work/peak"
-  for ((i = 0; i <= runs; i++)); do  # run 0 is the warm-up
-    out=$(cd "$d" && QUILDATA=$cfg TERM=xterm-256color "$drive" --ready "All Mark Tog" \
-      --timeout 120 -- "$bin")
-    t_ls=$("$drive" --plain -- ls "$d" | ms run_ms)
-    ((i == 0)) && continue
-    echo "$out" | ms start_ms >>"$work/ours"
-    echo "$out" | ms peak_kb >>"$work/peak"
-    echo "$t_ls" >>"$work/ls"
-  done
-  read -r om omin omax < <(stats <"$work/ours")
-  read -r lm lmin lmax < <(stats <"$work/ls")
-  peak=$(stats <"$work/peak" | cut -d' ' -f1)
-  ratio=$(awk -v a="$om" -v b="$lm" 'BEGIN {printf "%.2fx", a / b}')
-  printf '%-10s %8s (%5s-%5s) %8s (%5s-%5s) %10s %12s\n' "$n" "$om" "$omin" "$omax" "$lm" "$lmin" \
-    "$lmax" "$ratio" "$peak"
-  rows+=("start to first page, $n files|$om ms ($omin-$omax)|ls $lm ms ($lmin-$lmax)|$ratio the time")
-  echo "$n $peak" >>"$work/peaks"
-  rm -rf "$d"
-done
-read -r small_n small_kb < <(head -n 1 "$work/peaks")
-read -r big_n big_kb < <(tail -n 1 "$work/peaks")
-per_entry=$(awk -v a="$big_kb" -v b="$small_kb" -v n="$big_n" -v m="$small_n" \
-  'BEGIN {printf "%.0f", (a - b) * 1024 / (n - m)}')
-echo "memory: $per_entry bytes an entry (peak, $small_n to $big_n files)"
-rows+=("memory of the listing, $big_n files|$per_entry bytes an entry|||")
+# Start to the first page: the rows of bench/start_vs_ls.sh.
+SIZES="1000 100000 $big" RUNS=$runs bash "$here/bench/start_vs_ls.sh" "$build" | tee "$work/start"
+while read -r n om range lm lrange ratio _; do
+  rows+=("start to first page, $n files|$om ms $range|ls $lm ms $lrange|$ratio the time")
+done < <(awk '$1 ~ /^[0-9]+$/' "$work/start")
+read -r per_entry n_from n_to < <(awk '/^memory:/ {gsub(/[(),]/, ""); print $2, $7, $9}' "$work/start")
+[[ -n "${per_entry:-}" ]] && rows+=("memory of the listing, $n_to files|$per_entry bytes an entry|||")
 
 echo
 echo "== print ${print_mb} MB, header and line numbers, to a redirect file vs pr (median of $runs, ms)"
@@ -136,6 +94,7 @@ rm -rf "$p" "$work/pr.out"
 for s in "$here"/bench/*_vs_*.sh "$here"/bench/terminal_bytes.sh "$here"/bench/idle_wakeups.sh; do
   [[ -f "$s" ]] || continue
   name=$(basename "$s" .sh)
+  [[ $name == start_vs_ls ]] && continue  # run above
   echo
   echo "== $name"
   case $name in
