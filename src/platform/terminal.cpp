@@ -805,6 +805,9 @@ bool install(const std::string& start_dir) {
   if (t.mouse) WriteAll(t.out_fd, kMouseOn, sizeof(kMouseOn) - 1);
   WriteAll(t.out_fd, kPasteOn, sizeof(kPasteOn) - 1);
   TakeSize();
+  // Work that only polls shows progress from here on: a start that is done
+  // sooner shows its first screen whole, in one present, when it waits for a key.
+  t.last_present_ms = NowMs();
 
   frontend::install({Idle, WaitForKey, Poll, Pause, frontend::host_local_time, Speaker, Exit});
 
