@@ -121,28 +121,27 @@ WithoutScrollRegion::WithoutScrollRegion(const char* term) {
   // The directory lives only while ncurses reads the entry, so it is made in
   // memory where it can be (the user's runtime directory, else /dev/shm): two
   // directories made and removed on a disk file system can take a tenth of the
-  // whole start-up.
-  std::string tmpl;
+  // whole start-up. A place that is not there or is full gives way to the next.
+  std::string tmpl, sub, file;
   const char* runtime = getenv("XDG_RUNTIME_DIR");
+  bool made = false;
   for (const char* base : {runtime && *runtime ? runtime : nullptr, "/dev/shm", "/tmp"}) {
     if (!base) continue;
     tmpl = std::string(base) + "/quil-term-XXXXXX";
-    if (mkdtemp(tmpl.data())) break;
-    tmpl.clear();
-  }
-  if (tmpl.empty()) return;
-  const std::string sub = tmpl + "/" + std::string(1, term[0]);
-  const std::string file = sub + "/" + term;
-  if (mkdir(sub.c_str(), 0700) != 0) {
+    if (!mkdtemp(tmpl.data())) continue;
+    sub = tmpl + "/" + std::string(1, term[0]);
+    file = sub + "/" + term;
+    if (mkdir(sub.c_str(), 0700) == 0) {
+      if (WriteAll(file, entry)) {
+        made = true;
+        break;
+      }
+      unlink(file.c_str());
+      rmdir(sub.c_str());
+    }
     rmdir(tmpl.c_str());
-    return;
   }
-  if (!WriteAll(file, entry)) {
-    unlink(file.c_str());
-    rmdir(sub.c_str());
-    rmdir(tmpl.c_str());
-    return;
-  }
+  if (!made) return;
   dir_ = tmpl;
   csr_ = csr;
   sub_ = sub;

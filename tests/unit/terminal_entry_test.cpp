@@ -3,7 +3,12 @@
 #include "platform/terminal_entry.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -100,6 +105,63 @@ TEST(TerminalEntry, LeavesWhatItDoesNotUnderstand) {
     EXPECT_FALSE(terminal_entry::drop_scroll_region(&bad, &csr));
     EXPECT_EQ(bad, before);
   }
+}
+
+// The edited entry goes where ncurses will look (TERMINFO) while the object
+// lives: in the runtime directory when there is one to use, else in /dev/shm or
+// /tmp; then it is removed and TERMINFO is as it was.
+TEST(TerminalEntry, EditedEntryLivesInATemporaryDirectory) {
+  const char* term = "xterm-256color";
+  if (access("/lib/terminfo/x/xterm-256color", R_OK) != 0 &&
+      access("/usr/share/terminfo/x/xterm-256color", R_OK) != 0) {
+    GTEST_SKIP() << "no xterm-256color entry here";
+  }
+  char runtime[] = "/tmp/quil-entry-test-XXXXXX";
+  ASSERT_NE(mkdtemp(runtime), nullptr);
+  const std::string missing = std::string(runtime) + "/missing";
+  struct Case {
+    const char* what;
+    const char* runtime;  // XDG_RUNTIME_DIR, or unset
+    std::string under;    // where the directory must be; "" for /dev/shm or /tmp
+  };
+  const std::vector<Case> cases = {
+      {"runtime directory", runtime, runtime},
+      {"missing runtime directory", missing.c_str(), ""},
+      {"no runtime directory", nullptr, ""},
+  };
+  unsetenv("TERMINFO_DIRS");
+  setenv("TERMINFO", "/nowhere/at/all", 1);  // not searched first: holds no entry
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.runtime) {
+      setenv("XDG_RUNTIME_DIR", c.runtime, 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+    std::string dir;
+    {
+      const terminal_entry::WithoutScrollRegion entry(term);
+      ASSERT_TRUE(entry.active());
+      EXPECT_FALSE(entry.scroll_region_cap().empty());
+      dir = getenv("TERMINFO");
+      const std::string parent = dir.substr(0, dir.rfind('/'));
+      if (c.under.empty()) {
+        EXPECT_TRUE(parent == "/dev/shm" || parent == "/tmp") << dir;
+      } else {
+        EXPECT_EQ(parent, c.under);
+      }
+      std::ifstream in(dir + "/x/" + term, std::ios::binary);
+      std::string edited((std::istreambuf_iterator<char>(in)), {}), csr;
+      ASSERT_FALSE(edited.empty());
+      EXPECT_FALSE(terminal_entry::drop_scroll_region(&edited, &csr));  // csr is gone
+    }
+    EXPECT_STREQ(getenv("TERMINFO"), "/nowhere/at/all");
+    struct stat st;
+    EXPECT_NE(stat(dir.c_str(), &st), 0) << dir << " is left behind";
+  }
+  unsetenv("TERMINFO");
+  unsetenv("XDG_RUNTIME_DIR");
+  rmdir(runtime);
 }
 
 }  // namespace
