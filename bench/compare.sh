@@ -56,7 +56,7 @@ SIZES="1000 100000 $big" RUNS=$runs bash "$here/bench/start_vs_ls.sh" "$build" |
 while read -r n om range lm lrange ratio _; do
   rows+=("start to first page, $n files|$om ms $range|ls $lm ms $lrange|$ratio the time")
 done < <(awk '$1 ~ /^[0-9]+$/' "$work/start")
-read -r per_entry n_from n_to < <(awk '/^memory:/ {gsub(/[(),]/, ""); print $2, $7, $9}' "$work/start")
+read -r per_entry n_from n_to < <(awk '/^memory:/ {gsub(/[(),]/, ""); print $2, $7, $9}' "$work/start") || true
 [[ -n "${per_entry:-}" ]] && rows+=("memory of the listing, $n_to files|$per_entry bytes an entry|||")
 
 echo
