@@ -148,6 +148,20 @@ int deep_drive_for(const std::string& host) {
   return -1;
 }
 
+// The last entry resolve_listed gave, with what it was found from.
+struct ListedEntry {
+  uint64_t at = 0;       // file_calls when it was given (0: none)
+  uint64_t changes = 0;  // listing_changes() then
+  uint8_t drive = 0;
+  std::string root;
+  std::vector<std::string> cwd;
+  std::string dir;  // host_join(root, cwd)
+  std::string token;
+  std::string name;
+  std::string host;
+  struct stat st {};
+};
+
 // A plain name in the current directory whose cached listing holds it as an
 // 8.3 name, and whose entry is there now: the entry a full resolve finds (an
 // 8.3 name stays with its host name while that exists), without checking the
@@ -157,29 +171,45 @@ bool resolve_listed(uint8_t d, std::string_view p, Resolved* out) {
   std::string_view token = drop_trailing_dots(p);
   if (token.empty() || token == "." || token == "..") return false;
   const Drive& drive = drives[d];
-  std::string dir = host_join(drive, drive.cwd);
-  std::string name;
-  if (!cached_short_entry(dir, token, &name)) return false;
-  std::string host = dir + (dir.back() == '/' ? "" : "/") + name;
-  static std::string last_host;
-  static struct stat last_st;
-  static uint64_t last_at = 0;
-  if (out->stat_of_last_call && last_at != 0 && last_at + 1 == file_calls && last_host == host) {
-    out->st = last_st;
-  } else if (stat(host.c_str(), &out->st) != 0) {
-    return false;
+  static ListedEntry last;
+  const bool same_dir =
+      last.at != 0 && last.drive == d && last.root == drive.root && last.cwd == drive.cwd;
+  if (same_dir && out->stat_of_last_call && last.at + 1 == file_calls &&
+      last.changes == listing_changes() && last.token == token) {
+    // The same name as the call just before, with the listings as they were:
+    // the same entry, and its status then stands for the one it would take.
+    out->st = last.st;
+  } else {
+    if (!same_dir) {
+      last.at = 0;
+      last.drive = d;
+      last.root = drive.root;
+      last.cwd = drive.cwd;
+      last.dir = host_join(drive, drive.cwd);
+    }
+    std::string name;
+    if (!cached_short_entry(last.dir, token, &name)) return false;
+    std::string host = last.dir + (last.dir.back() == '/' ? "" : "/") + name;
+    if (out->stat_of_last_call && last.at != 0 && last.at + 1 == file_calls && last.host == host) {
+      out->st = last.st;
+    } else if (stat(host.c_str(), &out->st) != 0) {
+      return false;
+    }
+    last.token = token;
+    last.name = std::move(name);
+    last.host = std::move(host);
+    last.st = out->st;
   }
-  last_host = host;
-  last_st = out->st;
-  last_at = file_calls;
+  last.at = file_calls;
+  last.changes = listing_changes();
   out->stat_taken = true;
   out->drive = d;
   out->exists = true;
   out->leaf.clear();
   out->comps = drive.cwd;
-  out->comps.push_back(std::move(name));
-  out->host = std::move(host);
-  out->parent_host = std::move(dir);
+  out->comps.push_back(last.name);
+  out->host = last.host;
+  out->parent_host = last.dir;
   return true;
 }
 

@@ -450,6 +450,7 @@ std::unordered_map<std::string, CachedDir>& cache() {
   return dirs;
 }
 uint64_t use_clock = 0;
+uint64_t changes = 0;
 
 int64_t ns_of(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
 
@@ -509,6 +510,7 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
       return c.listing;
     }
   }
+  ++changes;
   int64_t read_at = now_ns();
   ReadNames names;
   if (!read_names(host_dir, &names, error)) return nullptr;
@@ -555,9 +557,15 @@ bool cached_short_entry(const std::string& host_dir, std::string_view short_name
   return true;
 }
 
-void invalidate_listing(const std::string& host_dir) { cache().erase(host_dir); }
+uint64_t listing_changes() { return changes; }
+
+void invalidate_listing(const std::string& host_dir) {
+  ++changes;
+  cache().erase(host_dir);
+}
 
 void forget_listings() {
+  ++changes;
   cache().clear();
   memories().clear();
 }

@@ -98,6 +98,9 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
 // would give.
 bool cached_short_entry(const std::string& host_dir, std::string_view short_name,
                         std::string* host_name);
+// Counts the changes to the cached listings (a listing read, forgotten or
+// dropped): while it stays the same, cached_short_entry gives the same answers.
+uint64_t listing_changes();
 // Forgets the cached listing of a directory this layer has just changed.
 void invalidate_listing(const std::string& host_dir);
 // Forgets every listing and every 8.3 name given (a new run).

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/dos_host.h"
+#include "platform/short_names.h"
 
 namespace fs = std::filesystem;
 
@@ -535,6 +536,22 @@ TEST_F(Dos, ReadOpenStampAgreesWithOpenStampAndClose) {
   const int code = WEXITSTATUS(status);
   EXPECT_EQ(code, 0) << (code >= 1 && code <= kPaths ? paths[code - 1]
                                                      : "the checks after the table");
+}
+
+// A name looked up again in the very next call is the entry found just before
+// only while the cached listings stay as they were: once the directory's
+// listing is forgotten, a file removed meanwhile is not found.
+TEST_F(Dos, NameLookedUpAgainAfterItsListingChangedIsGone) {
+  uint8_t attr;
+  uint16_t t, d;
+  ASSERT_TRUE(pc::int21_get_attr("README.TXT", &attr));
+  ASSERT_TRUE(pc::int21_get_attr("README.TXT", &attr));
+  ASSERT_TRUE(pc::read_open_stamp("README.TXT", &t, &d));
+  ASSERT_TRUE(pc::int21_get_attr("README.TXT", &attr));
+  fs::remove(c_ / "README.TXT");
+  pc::dosfs::invalidate_listing(fs::canonical(c_).string());
+  EXPECT_FALSE(pc::read_open_stamp("README.TXT", &t, &d));
+  EXPECT_EQ(pc::dos_error(), pc::kDosFileNotFound);
 }
 
 TEST_F(Dos, TwentyFilesAtOnceThenTooMany) {
