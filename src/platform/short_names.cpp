@@ -74,6 +74,32 @@ bool host_to_cp437(std::string_view utf8, std::string* out) {
 }
 
 bool fits_8_3(std::string_view host_name, std::string* short_name) {
+  // Most names are short ASCII ones: checked and upper-cased in one pass.
+  if (host_name.size() <= 12) {
+    char up[12];
+    size_t dot = std::string_view::npos;
+    size_t i = 0;
+    for (; i < host_name.size(); ++i) {
+      const auto b = static_cast<uint8_t>(host_name[i]);
+      if (b >= 0x80) break;
+      if (b == '.' && dot == std::string_view::npos) {
+        dot = i;
+        up[i] = '.';
+        continue;
+      }
+      const uint8_t u = b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 0x20) : b;
+      if (!kNameChars.ok[u]) return false;
+      up[i] = static_cast<char>(u);
+    }
+    if (i == host_name.size()) {
+      const size_t n = host_name.size();
+      const size_t base_len = dot == std::string_view::npos ? n : dot;
+      if (base_len == 0 || base_len > 8) return false;
+      if (dot != std::string_view::npos && (n - dot - 1 == 0 || n - dot - 1 > 3)) return false;
+      short_name->assign(up, n);
+      return true;
+    }
+  }
   // More than 12 characters never fit (a byte that is no UTF-8 lead byte
   // continues a character, or the name is no UTF-8 and fits nothing).
   size_t chars = 0;

@@ -62,6 +62,36 @@ TEST(ShortNames, AliasRules) {
   }
 }
 
+// The names that fit 8.3 as they are, at the edges of each rule, in ASCII and
+// beyond it: "" where the name needs an alias.
+TEST(ShortNames, WhichNamesFitAsTheyAre) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"x", "X"},
+      {"abcdefgh.txt", "ABCDEFGH.TXT"},
+      {"Ab~1.Txt", "AB~1.TXT"},
+      {"abcdefghi", ""},
+      {"abcdefghi.t", ""},
+      {"abc.defg", ""},
+      {"abc.", ""},
+      {".txt", ""},
+      {"a.b.c", ""},
+      {"a b", ""},
+      {"a\x7f", ""},
+      {"a\x01", ""},
+      {"a;b", ""},
+      {"abcdefghijklm", ""},
+      {"caf\xc3\xa9.txt", "CAF\x90.TXT"},
+      {"caf\xc3\xa9.text", ""},
+      {"caf\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", ""},
+      {"\xff.txt", ""},
+  };
+  for (const auto& [host, want] : rows) {
+    std::string got = "<unset>";
+    const bool fits = pc::dosfs::fits_8_3(host, &got);
+    EXPECT_EQ(fits ? got : std::string(), want) << host;
+  }
+}
+
 TEST(ShortNames, TenthAliasShortensItsBase) {
   std::vector<std::string> names;
   for (int i = 0; i < 11; ++i) names.push_back("abcdefgh" + std::to_string(i + 10) + ".txt");
