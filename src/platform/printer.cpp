@@ -389,10 +389,16 @@ int printer_port_of(const char* dos_path) {
   size_t sep = p.find_last_of("\\/");
   if (sep != std::string_view::npos) p.remove_prefix(sep + 1);
   if (!p.empty() && p.back() == ':') p.remove_suffix(1);
-  std::string name;
-  for (char c : p) name.push_back(static_cast<char>(toupper(static_cast<unsigned char>(c))));
-  if (name == "LPT1" || name == "PRN") return 1;
-  if (name == "LPT2") return 2;
+  // Compared in place: most names are no port, and this runs at every open.
+  auto is = [p](std::string_view port) {
+    if (p.size() != port.size()) return false;
+    for (size_t i = 0; i < p.size(); ++i) {
+      if (toupper(static_cast<unsigned char>(p[i])) != port[i]) return false;
+    }
+    return true;
+  };
+  if (is("LPT1") || is("PRN")) return 1;
+  if (is("LPT2")) return 2;
   return 0;
 }
 
