@@ -72,7 +72,7 @@ for kind in prose source long pipe; do
   if [[ $kind == pipe ]]; then input=$work/prose; q=q_pipe; b=b_pipe; fi
   : >"$work/t.q"; : >"$work/t.pr"; : >"$work/t.cat"; : >"$work/t.b"
   for ((r = 0; r < runs; r++)); do
-    [[ -n "$base" ]] && ms $b "$input" >>"$work/t.b"
+    if [[ -n "$base" ]]; then ms $b "$input" >>"$work/t.b"; fi
     ms $q "$input" >>"$work/t.q"
     ms pr_file "$input" >>"$work/t.pr"
     ms cat_file "$input" >>"$work/t.cat"
@@ -90,7 +90,9 @@ for kind in prose source long pipe; do
     printf "%-6s quillmate %.2f (%.2f-%.2f)  pr %.2f (%.2f-%.2f)  cat %.2f (%.2f-%.2f)  pr/quillmate %.1fx  quillmate/cat %.1fx  peak %.1f MB  out %d MB\n",
       k, qm / 1000, qlo / 1000, qhi / 1000, pm / 1000, plo / 1000, phi / 1000, cm / 1000, clo / 1000, chi / 1000,
       pm / qm, qm / (cm > 0 ? cm : 1), kb / 1024, out / 1048576 }'
-  [[ -n "$base" ]] && awk -v k="$kind" -v bm="$bm" -v blo="$blo" -v bhi="$bhi" -v qm="$qm" -v pm="$pm" -v cm="$cm" 'BEGIN {
+  if [[ -n "$base" ]]; then
+    awk -v k="$kind" -v bm="$bm" -v blo="$blo" -v bhi="$bhi" -v qm="$qm" -v pm="$pm" -v cm="$cm" 'BEGIN {
     printf "%-6s base %.2f (%.2f-%.2f)  pr/base %.1fx  base/cat %.1fx  base/quillmate %.2fx\n",
       k, bm / 1000, blo / 1000, bhi / 1000, pm / bm, bm / (cm > 0 ? cm : 1), bm / qm }'
+  fi
 done
