@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace terminal_entry {
@@ -47,28 +48,22 @@ bool WriteAll(const std::string& path, const std::string& data) {
   return close(fd) == 0 && done == data.size();
 }
 
-// The directories ncurses searches, in its order.
+// The directories ncurses searches, in its order. In TERMINFO_DIRS an empty
+// element stands for the built-in list.
 std::vector<std::string> SearchDirs() {
+  static const char* const kBuiltin[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
   std::vector<std::string> dirs;
   if (const char* t = getenv("TERMINFO"); t && *t) dirs.push_back(t);
   if (const char* h = getenv("HOME"); h && *h) dirs.push_back(std::string(h) + "/.terminfo");
   const char* list = getenv("TERMINFO_DIRS");
-  const std::string builtin = "/etc/terminfo:/lib/terminfo:/usr/share/terminfo";
-  std::string all = list && *list ? list : builtin;
-  size_t start = 0;
-  while (start <= all.size()) {
+  const std::string all = list && *list ? list : "";
+  for (size_t start = 0; start <= all.size();) {
     size_t end = all.find(':', start);
     if (end == std::string::npos) end = all.size();
-    std::string d = all.substr(start, end - start);
-    if (d.empty()) {
-      // An empty element stands for the built-in list.
-      for (size_t b = 0, e; b < builtin.size(); b = e + 1) {
-        e = builtin.find(':', b);
-        if (e == std::string::npos) e = builtin.size();
-        dirs.push_back(builtin.substr(b, e - b));
-      }
+    if (end == start) {
+      dirs.insert(dirs.end(), std::begin(kBuiltin), std::end(kBuiltin));
     } else {
-      dirs.push_back(d);
+      dirs.push_back(all.substr(start, end - start));
     }
     start = end + 1;
   }
