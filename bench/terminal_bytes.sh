@@ -77,6 +77,17 @@ sleep 0.3
 tmux -L "$sock" send-keys -t b y
 sleep 0.3
 
+# Bytes written for one Down, from a quiet pane until it is quiet again.
+down_bytes() {
+  local before
+  quiet
+  before=$(size)
+  tmux -L "$sock" send-keys -t b Down
+  until screen_has "0025 the quick"; do sleep 0.01; done
+  quiet
+  echo $(( $(size) - before ))
+}
+
 # Bytes of one Down in the viewer, then in less, with TERM set to $1; the pane
 # goes back to its shell in between. Prints "viewer less".
 scroll_bytes() {
@@ -86,12 +97,7 @@ scroll_bytes() {
   until screen_has "FILE1"; do sleep 0.01; done
   tmux -L "$sock" send-keys -t b Home Down Down v v  # past . and .., View, view file
   until screen_has "0003 the quick"; do sleep 0.01; done
-  quiet
-  before=$(size)
-  tmux -L "$sock" send-keys -t b Down
-  until screen_has "0025 the quick"; do sleep 0.01; done
-  quiet
-  viewer=$(( $(size) - before ))
+  viewer=$(down_bytes)
   tmux -L "$sock" send-keys -t b Escape
   quiet
   tmux -L "$sock" send-keys -t b Escape
@@ -101,12 +107,7 @@ scroll_bytes() {
   quiet
   tmux -L "$sock" send-keys -t b "clear; TERM=$1 LESS= LESSOPEN= less '$work/root/AAVIEW.TXT'" Enter
   until screen_has "0003 the quick"; do sleep 0.01; done
-  quiet
-  before=$(size)
-  tmux -L "$sock" send-keys -t b Down
-  until screen_has "0025 the quick"; do sleep 0.01; done
-  quiet
-  echo "$viewer $(( $(size) - before ))"
+  echo "$viewer $(down_bytes)"
   tmux -L "$sock" send-keys -t b q
   while screen_has "0025 the quick"; do sleep 0.01; done
   quiet
