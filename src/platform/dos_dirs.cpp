@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -411,7 +412,11 @@ bool int21_rename(const char* from, const char* to) {
   if (dst.exists || src.comps.empty()) return fail(kDosAccessDenied);
   // A drive's current directory, or one above it, stays where it is.
   if (holds_a_cwd(src.host)) return fail(kDosAccessDenied);
-  if (rename(src.host.c_str(), dst.host.c_str()) != 0) return fail_errno(errno);
+  // A rename never replaces: a name taken since the check above fails too.
+  int r = renameat2(AT_FDCWD, src.host.c_str(), AT_FDCWD, dst.host.c_str(), RENAME_NOREPLACE);
+  if (r != 0 && (errno == EINVAL || errno == ENOSYS))
+    r = rename(src.host.c_str(), dst.host.c_str());
+  if (r != 0) return errno == EEXIST ? fail(kDosAccessDenied) : fail_errno(errno);
   invalidate_listing(src.parent_host);
   invalidate_listing(dst.parent_host);
   return true;

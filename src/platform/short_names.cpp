@@ -434,9 +434,12 @@ int DirListing::lookup(std::string_view typed, std::string* absent_host) const {
   auto short_of = [this](uint32_t e) { return entries.short_name(e); };
   std::string name(typed);
   if (int i = index_find(by_short, name, short_of); i >= 0) return i;
-  if (gone(name)) return -1;
+  // A host name typed exactly is that file, even where it is also the 8.3 name
+  // of a file that is gone: a file renamed or copied to that name must be found
+  // by it, or a later rename or create would fall on it unseen.
   int exact = find_host(cp437_to_utf8(typed, false));
   if (exact >= 0) return exact;
+  if (gone(name)) return -1;
   std::string up = upper_cp437(typed);
   if (int i = index_find(by_short, up, short_of); i >= 0) return i;
   if (gone(up)) return -1;

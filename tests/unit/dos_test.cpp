@@ -636,6 +636,25 @@ TEST_F(Dos, DirectoryCommandErrors) {
   EXPECT_TRUE(pc::int21_rmdir("BARE"));
 }
 
+// A file renamed to the 8.3 name of a file deleted before is found by that
+// name, and a second rename to it is refused instead of replacing it.
+TEST_F(Dos, NameOfAGoneFileGivenAgainIsTheNewFile) {
+  write_file(c_ / "empty" / "notes.txt", "old");
+  write_file(c_ / "empty" / "x.txt", "x bytes");
+  write_file(c_ / "empty" / "y.txt", "y bytes");
+  ASSERT_TRUE(pc::int21_chdir("EMPTY"));
+  ASSERT_TRUE(pc::int21_delete("NOTES.TXT"));
+  ASSERT_TRUE(pc::int21_rename("X.TXT", "NOTES.TXT"));
+  uint16_t h;
+  ASSERT_TRUE(pc::int21_open("NOTES.TXT", 0, &h));
+  pc::int21_close(h);
+  EXPECT_FALSE(pc::int21_rename("Y.TXT", "NOTES.TXT"));
+  EXPECT_EQ(pc::dos_error(), pc::kDosAccessDenied);
+  EXPECT_EQ(read_file(c_ / "empty" / "NOTES.TXT"), "x bytes");
+  EXPECT_EQ(read_file(c_ / "empty" / "y.txt"), "y bytes");
+  ASSERT_TRUE(pc::int21_chdir("\\"));
+}
+
 TEST_F(Dos, DirectoryCommandsWork) {
   EXPECT_TRUE(pc::int21_delete("README~1.TXT"));  // the alias spells the lower-case twin
   EXPECT_FALSE(fs::exists(c_ / "readme.txt"));

@@ -178,10 +178,12 @@ TEST(ShortNames, StayWithTheirFilesWithinARun) {
         {"readme.txt", "README.TXT"},  // it had the name first
         {"README.TXT", "README~1.TXT"}},
        {"REPORT~1.TXT"}},
+      // readme.txt is gone; its 8.3 name is now the exact host name of
+      // README.TXT, which is found by it as by its own 8.3 name.
       {{"report_alpha.txt"},
        {"readme.txt"},
        {{"report_alpha.txt", "REPORT~1.TXT"}, {"README.TXT", "README~1.TXT"}},
-       {"README.TXT"}},
+       {}},
   };
   for (size_t k = 0; k < std::size(steps); ++k) {
     const Step& step = steps[k];
@@ -198,6 +200,9 @@ TEST(ShortNames, StayWithTheirFilesWithinARun) {
       std::string was;
       EXPECT_EQ(l->lookup(short_name, &was), -1) << "step " << k << " " << short_name;
       EXPECT_FALSE(was.empty()) << short_name;
+    }
+    if (k + 1 == std::size(steps)) {
+      EXPECT_EQ(l->lookup("README.TXT"), l->find_host("README.TXT"));
     }
   }
   // A name bound for a copy keeps its 8.3 name once it is there, and that name
