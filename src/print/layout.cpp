@@ -806,15 +806,21 @@ void WrapLine() {
   StepEnd();
 }
 
+void MarginsInForce(uint16_t* left, uint16_t* right) {
+  const bool compress = settings.use_compress == 1;
+  const uint16_t l = compress ? settings.compress_left_margin : settings.left_margin;
+  uint16_t r = compress ? settings.compress_right_margin : settings.right_margin;
+  if (r != 0 && settings.print_line_numbers == 1)
+    r = r > kLineNumberWidth ? uint16_t(r - kLineNumberWidth) : 0;
+  if (r != 0 && r <= l) r = 0;  // a margin that leaves no room is no margin
+  *left = l;
+  *right = r;
+}
+
 void FormatBlock() {
   LayoutState& st = layout;
   BuildTables();
-  bool compress = settings.use_compress == 1;
-  L = compress ? settings.compress_left_margin : settings.left_margin;
-  uint16_t right = compress ? settings.compress_right_margin : settings.right_margin;
-  R = right;
-  if (right != 0 && settings.print_line_numbers == 1) R = right > 6 ? uint16_t(right - 6) : 0;
-  if (R != 0 && R <= L) R = 0;  // a margin that leaves no room is no margin
+  MarginsInForce(&L, &R);
   st.left_in_force = L;
   st.right_in_force = R;
 

@@ -30,6 +30,9 @@ struct LayoutState {
 };
 extern LayoutState layout;
 
+// The margins in force for the settings now: the left one, and the right one
+// for the text (the line numbers' columns taken off), 0 when none is in force.
+void MarginsInForce(uint16_t* left, uint16_t* right);
 void FormatBlock();
 void LineStart();
 void PageEnd();

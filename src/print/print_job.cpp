@@ -141,14 +141,14 @@ void DrawStatusBox() {
 // first line of a file holds one character more), so that a CUPS text job lays
 // out one page per sheet.
 void DescribeJob() {
-  bool compress = settings.use_compress == 1;
-  uint16_t left = compress ? settings.compress_left_margin : settings.left_margin;
-  uint16_t right = compress ? settings.compress_right_margin : settings.right_margin;
-  uint32_t columns = compress ? 132 : 80;
-  if (right > left) {
-    if (right > columns) columns = right;
+  uint16_t left = 0, right = 0;
+  MarginsInForce(&left, &right);
+  const uint32_t numbers = settings.print_line_numbers == 1 ? kLineNumberWidth : 0;
+  uint32_t columns = settings.use_compress == 1 ? 132 : 80;
+  if (right != 0) {
+    columns = std::max(columns, right + numbers);
   } else {
-    columns += left;  // no right margin in force
+    columns += left + numbers;  // no right margin in force
   }
   pc::printer_job_info({pc::printer_title_for(current_name), settings.page_length,
                         uint16_t(columns + 1 < 0xFFFF ? columns + 1 : 0xFFFF)});
