@@ -164,6 +164,11 @@ int view_byte(ViewState& v, uint64_t pos, bool backwards) {
 RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells, ViewChar* text) {
   if (cells) std::memset(cells, ' ', kViewCols);
   if (text) std::memset(static_cast<void*>(text), 0, sizeof(ViewChar) * kViewCols);
+  // A cell written over (a backspace goes back) keeps nothing of what it held.
+  auto put = [&](int i, uint8_t b) {
+    cells[i] = b;
+    if (text) text[i] = {};
+  };
   const uint64_t limit = forced_break_of(at.line);
   int col = 0;
   uint64_t p = at.row;
@@ -188,12 +193,12 @@ RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells, ViewChar* text) {
         case 0x1A:
           break;
         case '\n':
-          if (line_end_marker && cells && col < kViewCols) cells[col] = kLineEndGlyph;
+          if (line_end_marker && cells && col < kViewCols) put(col, kLineEndGlyph);
           return {{p + 1, p + 1}, false};
         case '\t': {
           if (col >= kViewCols) return {{p, at.line}, false};
           const int end = (col / 8 + 1) * 8;
-          if (cells) std::memset(cells + col, ' ', size_t(end - col));
+          for (int i = col; cells && i < end; ++i) put(i, ' ');
           col = end;
           break;
         }
@@ -203,7 +208,7 @@ RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells, ViewChar* text) {
         default:
           if (c < 0x20 && v.filter) break;
           if (col >= kViewCols) return {{p, at.line}, false};
-          if (cells) cells[col] = c;
+          if (cells) put(col, c);
           ++col;
           break;
       }
@@ -235,11 +240,12 @@ RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells, ViewChar* text) {
     if (cells) {
       uint8_t byte;
       if (pc::unicode_to_cp437(d.c, &byte)) {
-        cells[col] = byte;
+        put(col, byte);
+        if (width == 2 && text) text[col + 1] = {};
       } else {
-        cells[col] = pc::nearest_cp437(d.c);
+        put(col, pc::nearest_cp437(d.c));
         if (text) text[col].ch = d.c;
-        if (width == 2 && text) text[col + 1].ch = pc::kWideRight;
+        if (width == 2 && text) text[col + 1] = {pc::kWideRight, 0};
       }
     }
     col += width;

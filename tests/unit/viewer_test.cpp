@@ -241,6 +241,11 @@ TEST(ViewRow, LaysOutUtf8ByCells) {
        true, "ab", 5},                                      // ... filtered
       {a79 + "\xC3\xA9\xC3\xA9", false, a79 + "\x82", 81},  // 80 cells, then a new row
       {a79 + "\xE6\xBC\xA2", false, a79, 79},               // no room for a wide one
+      // A backspace and a character over a cell: nothing of the old one stays.
+      {"\xCE\xBB\bA\n", false, "A", 5},
+      {"e\xCC\x81\bx\n", false, "x", 6},
+      {"\xE6\xBC\xA2\b\bab\n", false, "ab", 8},
+      {"\xCE\xBB\b\tz\n", false, "        z", 6},
   };
   for (const Case& c : cases) {
     MemFile f{c.bytes};
