@@ -536,10 +536,12 @@ bool copy_permissions(uint16_t from, uint16_t to) {
 namespace {
 
 // The destination directory of the copies, resolved once for a run of copies
-// into it: the DOS path, the host directory and a descriptor of it.
+// into it: the DOS path, the current directory it was resolved from, the host
+// directory and a descriptor of it.
 struct CopyDir {
   std::string dos;
-  uint8_t drive = 0;
+  uint8_t drive = 0;  // the current drive then
+  Drive named;        // the drive the path names, as it was then
   std::string host;
   std::shared_ptr<int> fd;
   dev_t dev = 0;
@@ -547,11 +549,16 @@ struct CopyDir {
 };
 CopyDir copy_dir;
 
-// `checked`: the caller has just made sure of the directory (copy_target
-// before copy_create), so the cached one is taken as it is.
-bool open_copy_dir(const char* dir, bool checked = false) {
-  if (copy_dir.fd && copy_dir.dos == dir && copy_dir.drive == current_drive) {
-    if (checked) return true;
+const Drive& named_drive(const char* dir) {
+  uint8_t d;
+  return drives[path_drive(dir, &d) ? d : current_drive];
+}
+
+bool same_drive(const Drive& a, const Drive& b) { return a.root == b.root && a.cwd == b.cwd; }
+
+bool open_copy_dir(const char* dir) {
+  if (copy_dir.fd && copy_dir.dos == dir && copy_dir.drive == current_drive &&
+      same_drive(copy_dir.named, named_drive(dir))) {
     // Still the directory it was (not removed or replaced meanwhile).
     struct stat st;
     if (stat(copy_dir.host.c_str(), &st) == 0 && st.st_dev == copy_dir.dev &&
@@ -576,7 +583,8 @@ bool open_copy_dir(const char* dir, bool checked = false) {
     ::close(*p);
     delete p;
   });
-  copy_dir = CopyDir{dir, current_drive, r.host, std::move(held), st.st_dev, st.st_ino};
+  copy_dir =
+      CopyDir{dir, current_drive, named_drive(dir), r.host, std::move(held), st.st_dev, st.st_ino};
   return true;
 }
 
@@ -606,7 +614,7 @@ bool copy_target(uint16_t source, const char* dir, char* short_name, bool* exist
 
 bool copy_create(uint16_t source, const char* dir, bool replace, uint16_t* handle) {
   std::string name;
-  if (!source_name(source, &name) || !open_copy_dir(dir, true)) return false;
+  if (!source_name(source, &name) || !open_copy_dir(dir)) return false;
   uint16_t h;
   if (!allocate(&h)) return false;
   Handle& e = table()[h];

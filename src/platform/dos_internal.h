@@ -24,6 +24,9 @@ struct Drive {
 };
 
 extern Drive drives[kDriveLetters];
+// The drive a DOS path names: its letter's, else the current one; false for a
+// letter that is none.
+bool path_drive(std::string_view path, uint8_t* drive);
 extern uint8_t current_drive;
 extern uint16_t last_error;
 // Counts the calls that name a file or use a handle (resolve, and the handle

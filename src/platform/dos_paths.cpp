@@ -226,17 +226,22 @@ bool holds_a_cwd(const std::string& host) {
   return false;
 }
 
+bool path_drive(std::string_view path, uint8_t* drive) {
+  *drive = current_drive;
+  if (path.size() < 2 || path[1] != ':') return true;
+  const int letter = toupper(static_cast<unsigned char>(path[0]));
+  if (letter < 'A' || letter > 'Z') return false;
+  *drive = static_cast<uint8_t>(letter - 'A');
+  return true;
+}
+
 bool resolve(const char* path, Want want, Resolved* out) {
   ++file_calls;
   std::string_view p(path);
   if (p.empty()) return fail(kDosPathNotFound);
-  uint8_t d = current_drive;
-  if (p.size() >= 2 && p[1] == ':') {
-    int letter = toupper(static_cast<unsigned char>(p[0]));
-    if (letter < 'A' || letter > 'Z') return fail(kDosInvalidDrive);
-    d = static_cast<uint8_t>(letter - 'A');
-    p.remove_prefix(2);
-  }
+  uint8_t d;
+  if (!path_drive(p, &d)) return fail(kDosInvalidDrive);
+  if (p.size() >= 2 && p[1] == ':') p.remove_prefix(2);
   Drive& drive = drives[d];
   if (!drive.mapped) return fail(kDosInvalidDrive);
 

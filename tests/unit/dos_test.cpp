@@ -801,6 +801,33 @@ TEST_F(Dos, CopyTakesTheNameOnlyWhenCommitted) {
   pc::int21_close(src);
 }
 
+// A relative destination is taken from the current directory of each copy:
+// the same text after a change of directory is another directory.
+TEST_F(Dos, CopyDestinationFollowsTheCurrentDirectory) {
+  fs::create_directories(c_ / "one" / "sub");
+  fs::create_directories(c_ / "two" / "sub");
+  auto copy_to = [&](const char* dir) {
+    uint16_t src, copy;
+    char short_name[13];
+    bool exists = false;
+    ASSERT_TRUE(pc::int21_open("\\Long Name.text", 0, &src));
+    ASSERT_TRUE(pc::copy_target(src, dir, short_name, &exists));
+    ASSERT_TRUE(pc::copy_create(src, dir, exists, &copy));
+    uint32_t got = 0, put = 0;
+    char buf[64];
+    ASSERT_TRUE(pc::copy_block(src, copy, buf, sizeof buf, &got, &put));
+    ASSERT_TRUE(pc::copy_commit(copy));
+    pc::int21_close(src);
+  };
+  ASSERT_TRUE(pc::int21_chdir("\\ONE"));
+  copy_to("SUB");
+  ASSERT_TRUE(pc::int21_chdir("\\TWO"));
+  copy_to("SUB");
+  ASSERT_TRUE(pc::int21_chdir("\\"));
+  EXPECT_EQ(read_file(c_ / "one" / "sub" / "Long Name.text"), "long");
+  EXPECT_EQ(read_file(c_ / "two" / "sub" / "Long Name.text"), "long");
+}
+
 TEST_F(Dos, FreeSpaceOfMappedDrivesOnly) {
   uint32_t free_bytes = 0;
   EXPECT_TRUE(pc::int21_free_space(0, &free_bytes));
