@@ -285,6 +285,7 @@ TEST_F(Printer, FailureTellsTheReason) {
        "lp: Fehler ? Drucker \x81"},
       {"|cat >/dev/null; exit 3", "", "The printer command exited with status 3"},
   };
+  fake_command(dir_, "lpoptions", "exit 1");  // the host's scheduler stays out of it
   for (const Case& c : cases) {
     if (*c.port) {
       setenv("QUILLPT1", c.port, 1);
@@ -365,11 +366,8 @@ TEST_F(Printer, CommandsProcessGroupEndsWithTheJob) {
 // receivers get code page 437 ('?' where it has no such character); printer
 // codes pass unchanged. Back in code page 437 each port converts as before.
 TEST_F(Printer, Utf8TextPerReceiver) {
-  fs::path bin = dir_ / "bin";
-  fs::create_directory(bin);
-  std::ofstream(bin / "lp") << "#!/bin/sh\ncat >'" << out_.string() << "'\n";
-  fs::permissions(bin / "lp", fs::perms(0755));
-  setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+  fake_command(dir_, "lp", "cat >'" + out_.string() + "'");
+  fake_command(dir_, "lpoptions", "exit 1");
   const std::string utf8 =
       "\x1b"
       "E\xE2\x94\x8C\xE2\x94\x80 K\xC3\xB6ln \xCE\xBB\xCE";
