@@ -32,7 +32,8 @@ start_cupsd() {
   {
     echo "Listen $d/sock"
     [[ -n "$listen" ]] && echo "Listen $listen"
-    printf 'LogLevel warn\nWebInterface No\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n'
+    # Private: nothing is advertised on the network.
+    printf 'LogLevel warn\nWebInterface No\nBrowsing No\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n'
   } >"$d/cupsd.conf"
   cat >"$d/cups-files.conf" <<CONF
 FileDevice Yes
