@@ -12,8 +12,8 @@
 // a process group of its own, with the user's environment (CUPS_SERVER and
 // ~/.cups/client.conf reach lp); its standard error is kept off the screen and
 // its first line told as the failure's reason. The group never outlives the
-// job: when the job fails, does not finish or the program ends, the group gets
-// SIGTERM, and SIGKILL 2 s later.
+// job: when the job ends (or the program does), whatever is left of the group
+// gets SIGTERM, and SIGKILL 2 s later.
 #pragma once
 #include <sys/types.h>
 
@@ -61,8 +61,9 @@ class PrinterJob {
   bool write(const void* buf, uint32_t count, uint16_t* error);
   // How the bytes written from now on are encoded: UTF-8 text, or code page 437.
   void set_text_utf8(bool utf8);
-  // Ends the job: waits for the command to finish. False when any write failed
-  // or the command exited with a non-zero status.
+  // Ends the job: waits up to 60 s (2 s while the program ends) for the command
+  // to finish, then ends its process group. False when any write failed, the
+  // command did not finish in time or exited with a non-zero status.
   bool close();
   // The descriptor of a path printer (a file or device), -1 for commands: lets a
   // job that would print the printer's own file be told apart.

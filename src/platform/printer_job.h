@@ -1,6 +1,6 @@
 // What the print job tells the printer port about the job it sends: the
-// service the Parts use (batch printing too), free of POSIX and CUPS; the port
-// itself is platform/printer.h.
+// service the program uses (batch printing too), free of POSIX and CUPS; the
+// port itself is platform/printer.h.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
-// State that every Part shares: the main loop's flags and menu numbers, the
-// start-up facts (date, directory, display adapter, DOS version) and the path
-// of the settings file. The Parts read and set these; start-up owns their values.
+// State that every screen and service of the program shares: the main loop's
+// flags and menu numbers, the start-up facts (date, directory, display adapter,
+// DOS version) and the path of the settings file. They read and set these;
+// start-up owns their values.
 #pragma once
 #include <cstdint>
 

@@ -127,7 +127,7 @@ TEST(ShortNames, UniqueAndIndependentOfReadOrder) {
 TEST(ShortNames, LookupByHostNameAliasOrAnyCase) {
   auto l = build_listing({"README.TXT", "readme.txt", "Long Name.text", "notes", "."});
   struct Row {
-    std::string typed;  // code page 437, as a Part passes it
+    std::string typed;  // code page 437, as the program passes it
     std::string host;   // "" when nothing matches
   };
   const Row rows[] = {
