@@ -282,13 +282,13 @@ bool is_a_cwd(const std::string& host) {
   return false;
 }
 
+}  // namespace
+
 mode_t current_umask() {
   mode_t m = umask(0);
   umask(m);
   return m;
 }
-
-}  // namespace
 
 bool entry_attr(const std::string& host, std::string_view name, uint8_t* attr, struct stat* st,
                 bool stat_taken) {

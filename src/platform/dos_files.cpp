@@ -661,11 +661,7 @@ bool copy_create(uint16_t source, const char* dir, bool replace, uint16_t* handl
   // through (copy_permissions then has nothing to do).
   const Handle* src = get(source);
   const mode_t bits = src->mode & 0777;
-  static const mode_t mask = [] {
-    const mode_t m = umask(0);
-    umask(m);
-    return m;
-  }();
+  static const mode_t mask = current_umask();
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     std::string temp = ".quil-";

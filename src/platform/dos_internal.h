@@ -24,6 +24,8 @@ struct Drive {
 };
 
 extern Drive drives[kDriveLetters];
+// The process's file mode creation mask (read without changing it).
+mode_t current_umask();
 // The drive a DOS path names: its letter's, else the current one; false for a
 // letter that is none.
 bool path_drive(std::string_view path, uint8_t* drive);
