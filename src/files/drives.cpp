@@ -65,6 +65,14 @@ void draw_drive_list(int top, int chosen) {
   paint_bar(uint8_t(kDriveListTop + chosen - top), settings.color_highlight);
 }
 
+// The current drive and the count of drives as DOS now has them (a directory
+// too deep for a DOS path adds a drive).
+void TakeCurrentDrive() {
+  current_drive = pc::int21_get_drive();
+  drive_count = pc::int21_set_drive(current_drive);
+  drive_count_high = drive_count > 16 ? uint8_t(drive_count - 16) : 0;
+}
+
 // Makes drive d current and tests it; an invalid drive shows "  Drive Error " on
 // the bar's row and the drive of before stays current.
 void select_drive(uint8_t d, uint8_t bar_line) {
@@ -74,10 +82,9 @@ void select_drive(uint8_t d, uint8_t bar_line) {
   if (!pc::int21_free_space(uint8_t(d + 1), &free_space)) {
     text_at(bar_line, 15, settings.color_highlight, "  Drive Error ");
     delay(90);
-    drive_count = pc::int21_set_drive(before);
+    pc::int21_set_drive(before);
   }
-  current_drive = pc::int21_get_drive();
-  drive_count_high = drive_count > 16 ? uint8_t(drive_count - 16) : 0;
+  TakeCurrentDrive();
 }
 
 }  // namespace
@@ -352,9 +359,7 @@ void ChangeDirectory() {
   if (is_directory(current_name)) {
     EnterListedDirectory();
     if (!pc::int21_chdir(dir_path)) beep(kToneError);
-    // A directory too deep for a DOS path has a drive of its own.
-    current_drive = pc::int21_get_drive();
-    drive_count = pc::int21_set_drive(current_drive);
+    TakeCurrentDrive();  // a directory too deep for a DOS path has a drive of its own
     return;
   }
   const SavedScreen saved = save_screen();
@@ -377,8 +382,7 @@ void ChangeDirectory() {
     if (n > 0 && dir_path[n - 1] == '\\') dir_path[n - 1] = '\0';
     // A lone backslash leaves an empty path, which names no directory.
     if (dir_path[0] == '\0' || !pc::int21_chdir(dir_path)) beep(kToneError);
-    current_drive = pc::int21_get_drive();
-    drive_count = pc::int21_set_drive(current_drive);
+    TakeCurrentDrive();
   }
   close_window();
   restore_screen(saved);
