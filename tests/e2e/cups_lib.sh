@@ -21,11 +21,27 @@ need_cups() {
 # Whether process $1 is still one of ours (a pid may be reused once it is gone).
 cupsd_ours() { [[ "$( { tr '\0' ' ' <"/proc/$1/cmdline"; } 2>/dev/null)" == *"$CUPS_WORK"* ]]; }
 
+# The jobs queue $1 has completed.
+completed() { lpstat -W completed -o "$1" 2>/dev/null | wc -l; }
+# Waits until queue $1 has finished one more job than $2.
+wait_job() {
+  local _
+  for _ in $(seq 1 200); do
+    if [[ -z "$(lpstat -o "$1" 2>/dev/null)" && $(completed "$1") -gt $2 ]]; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
 # start_cupsd NAME [LISTEN]: a private cupsd in $CUPS_WORK/NAME, listening on
 # its own socket $CUPS_WORK/NAME/sock and on LISTEN (host:port) when given.
 # Returns 1 when it does not come up (a port in use).
 start_cupsd() {
   local d="$CUPS_WORK/$1" listen=${2:-}
+  # The user's own destinations (LPDEST, PRINTER, ~/.cups) never pick a queue.
+  unset LPDEST PRINTER
+  export HOME="$CUPS_WORK/home"
+  mkdir -p "$HOME"
   mkdir -p "$d"/{spool,cache,state,tmp,log,out}
   chmod 755 "$CUPS_WORK" "$d"
   chmod 1777 "$d/tmp" "$d/out"  # filters run as lp

@@ -25,15 +25,6 @@ out="$WORK/lp-out.bin"
 lpadmin -p "$queue" -E -v "file://$out" -P "$D/capture.ppd" 2>/dev/null || fail "lpadmin could not add the queue"
 lpadmin -d "$queue" 2>/dev/null || fail "lpadmin could not make the queue the default"
 
-completed() { lpstat -W completed -o "$queue" 2>/dev/null | wc -l; }
-wait_job() {
-  for _ in $(seq 1 200); do
-    [[ -z "$(lpstat -o "$queue" 2>/dev/null)" && $(completed) -gt $1 ]] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
 mkdir "$WORK/cfg" "$WORK/files"
 file="$WORK/files/report-2026.txt"
 printf '\xDA\xC4\xC4\xBF caf\x82\n\xB3\tx \xB3\n\xC0\xC4\xC4\xD9 \x84\x94\x81\n' >"$file"
@@ -44,10 +35,10 @@ QUILLPT1="$WORK/direct.prn" QUILDATA="$WORK/cfg" "$BIN" print --header "$file" |
   fail "printing to a printer path failed"
 [[ -s "$WORK/direct.prn" ]] || fail "nothing written to the printer path"
 
-jobs0=$(completed)
+jobs0=$(completed "$queue")
 run "$file" >"$WORK/stdout" 2>"$WORK/stderr" || fail "quillmate print exited $?: $(cat "$WORK/stderr")"
-wait_job "$jobs0" || fail "the job did not complete"
-[[ $(completed) -eq $((jobs0 + 1)) ]] || fail "not exactly one job: $(completed) completed"
+wait_job "$queue" "$jobs0" || fail "the job did not complete"
+[[ $(completed "$queue") -eq $((jobs0 + 1)) ]] || fail "not exactly one job: $(completed "$queue") completed"
 [[ ! -s "$WORK/stdout" ]] || fail "something on standard output: $(head -c 200 "$WORK/stdout")"
 iconv -f CP437 -t UTF-8 "$WORK/direct.prn" >"$WORK/direct.utf8" || fail "iconv failed"
 same_stream "$out" "$WORK/direct.utf8" || fail "the job is not the printer stream in UTF-8"
@@ -69,7 +60,7 @@ fi
 mkfifo "$WORK/fifo"
 exec 7<>"$WORK/fifo"  # a writer that stays, so the print waits for more
 seq 1 5000 >&7
-jobs0=$(completed)
+jobs0=$(completed "$queue")
 before=$(cksum <"$out")
 env -u QUILLPT1 QUILDATA="$WORK/cfg" "$BIN" print --header "$WORK/fifo" >/dev/null 2>&1 &
 qpid=$!
@@ -87,7 +78,7 @@ exec 7>&-
 for _ in $(seq 1 40); do kill -0 "$lppid" 2>/dev/null || break; sleep 0.05; done
 ! kill -0 "$lppid" 2>/dev/null || fail "lp outlived the interrupted print"
 sleep 0.5
-[[ $(completed) -eq $jobs0 && "$(cksum <"$out")" == "$before" ]] ||
+[[ $(completed "$queue") -eq $jobs0 && "$(cksum <"$out")" == "$before" ]] ||
   fail "the interrupted print printed"
 cancel -a "$queue" 2>/dev/null
 

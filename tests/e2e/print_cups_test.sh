@@ -61,10 +61,6 @@ fail() {
 
 start_cupsd s1 || fail "cupsd did not start"
 export CUPS_SERVER="$work/s1/sock"
-unset LPDEST PRINTER
-# No ~/.cups/lpoptions or client.conf of the user's picks another destination.
-export HOME="$work/home"
-mkdir -p "$HOME"
 
 write_capture_ppd "$work/capture.ppd"
 capture="$work/s1/out/capture.bin"
@@ -74,17 +70,6 @@ lpadmin -p CAPTURE -E -v "file://$capture" -P "$work/capture.ppd" 2>/dev/null ||
   fail "lpadmin could not add the capture queue"
 lpadmin -p PDF -E -v "file://$pdf" -P "$pdf_ppd" 2>/dev/null || fail "lpadmin could not add the PDF queue"
 lpadmin -d PDF 2>/dev/null || fail "lpadmin could not make PDF the default"
-
-completed() { lpstat -W completed -o "$1" 2>/dev/null | wc -l; }
-# Waits until queue $1 has finished one more job than $2.
-wait_job() {
-  local _
-  for _ in $(seq 1 200); do
-    if [[ -z "$(lpstat -o "$1" 2>/dev/null)" && $(completed "$1") -gt $2 ]]; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
 
 # The files: code page 437 box lines and accented letters; and a text of
 # paragraphs, runs of empty lines (modes 2 and 3 drop them) and lines longer

@@ -31,15 +31,6 @@ lpadmin -p "$queue" -E -v "file://$out" -P "$D/capture.ppd" 2>/dev/null ||
   cups_fail "lpadmin could not add the capture queue"
 lpadmin -d "$queue" 2>/dev/null || cups_fail "lpadmin could not make the queue the default"
 
-completed() { lpstat -W completed -o "$queue" 2>/dev/null | wc -l; }
-wait_job() {
-  for _ in $(seq 1 200); do
-    if [ -z "$(lpstat -o "$queue" 2>/dev/null)" ] && [ "$(completed)" -gt "$1" ]; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
-
 printf 'Gr\xc3\xbc\xc3\x9fe aus K\xc3\xb6ln\n\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac\n' \
   >"$WORK/files/A.TXT"
 
@@ -69,7 +60,7 @@ patch_byte 0xAD '\x1b\x45\xff'
 # Prints the file under the cursor with QUILLPT1 given by $1 and quits.
 print_file() {
   local before
-  before=$(completed)
+  before=$(completed "$queue")
   run_in_files "$1"
   wait_for "A.TXT" || fail "no file list"
   keys Down Down  # past . and ..
@@ -83,7 +74,7 @@ print_file() {
   keys Escape
   wait_for "Quit Quillmate?" || fail "no Quit menu after printing"
   keys y
-  wait_job "$before" || cups_fail "the job did not complete"
+  wait_job "$queue" "$before" || cups_fail "the job did not complete"
 }
 
 has() { grep -qF -- "$(printf "$1")" "$out"; }
