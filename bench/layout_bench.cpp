@@ -1,10 +1,9 @@
 // The layout engine's throughput with the header and line numbers on: prose,
 // source code and very long lines (word wrap on every line), and prose in
 // UTF-8 (accented Latin, more or less of it, and Greek where every letter is
-// two bytes), formatted
-// block by block into a printer that discards the bytes. With QUIL_LAYOUT_FILE set,
-// also one whole copy of that file read through the DOS layer (the figure that
-// bench/layout_vs_pr.sh compares with pr and cat).
+// two bytes), formatted block by block into a printer that discards the bytes.
+// With QUIL_LAYOUT_FILE set, also one whole copy of that file read through the
+// DOS layer (the figure that bench/layout_vs_pr.sh compares with pr and cat).
 #include <benchmark/benchmark.h>
 #include <libgen.h>
 
