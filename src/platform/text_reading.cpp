@@ -10,29 +10,6 @@
 namespace pc {
 namespace {
 
-// The length a lead byte announces, 0 for a byte that cannot begin a sequence.
-size_t sequence_length(uint8_t b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
-
-// Whether the n (< its length) bytes at s can begin a valid sequence.
-bool valid_prefix(const uint8_t* s, size_t n) {
-  // Complete the sequence with the smallest continuation bytes its lead allows
-  // and see whether that decodes.
-  char probe[4];
-  const size_t len = sequence_length(s[0]);
-  if (len == 0 || n >= len) return false;
-  std::memcpy(probe, s, n);
-  for (size_t i = n; i < len; ++i) probe[i] = char(0x80);
-  char32_t c;
-  if (utf8_decode(probe, len, &c) == len) return true;
-  for (size_t i = n; i < len; ++i) probe[i] = char(0xBF);  // E0 A0.., F0 90.. need more
-  return utf8_decode(probe, len, &c) == len;
-}
-
 // Letters of U+00C0 to U+017F without their accents.
 constexpr char kLatinBase[] =
     "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPsaaaaaaaceeeeiiiidnooooo/ouuuuypy"
@@ -41,6 +18,27 @@ constexpr char kLatinBase[] =
 static_assert(sizeof kLatinBase == 0x180 - 0xC0 + 1);
 
 }  // namespace
+
+size_t utf8_sequence_length(uint8_t b) {
+  if (b >= 0xC2 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) return 3;
+  if (b >= 0xF0 && b <= 0xF4) return 4;
+  return 0;
+}
+
+bool utf8_valid_prefix(const uint8_t* s, size_t n) {
+  // Complete the sequence with the smallest continuation bytes its lead allows
+  // and see whether that decodes.
+  char probe[4];
+  const size_t len = utf8_sequence_length(s[0]);
+  if (len == 0 || n >= len) return false;
+  std::memcpy(probe, s, n);
+  for (size_t i = n; i < len; ++i) probe[i] = char(0x80);
+  char32_t c;
+  if (utf8_decode(probe, len, &c) == len) return true;
+  for (size_t i = n; i < len; ++i) probe[i] = char(0xBF);  // E0 A0.., F0 90.. need more
+  return utf8_decode(probe, len, &c) == len;
+}
 
 TextReading reading_of_sample(const uint8_t* data, size_t n) {
   bool multi = false;
@@ -62,7 +60,7 @@ TextReading reading_of_sample(const uint8_t* data, size_t n) {
     const size_t len = utf8_decode(reinterpret_cast<const char*>(data + i), n - i, &c);
     if (len == 0) {
       // A sequence cut by the end of the sample still counts.
-      if (n - i < 4 && valid_prefix(data + i, n - i)) break;
+      if (n - i < 4 && utf8_valid_prefix(data + i, n - i)) break;
       return TextReading::kCp437;
     }
     multi = true;
@@ -118,7 +116,7 @@ void Utf8ToCp437::convert(std::string_view in, std::string* out) {
     char32_t c;
     const size_t len = utf8_decode(in.data() + i, n - i, &c);
     if (len == 0) {
-      if (n - i < 4 && valid_prefix(s + i, n - i)) {
+      if (n - i < 4 && utf8_valid_prefix(s + i, n - i)) {
         held_len_ = n - i;
         std::memcpy(held_, s + i, held_len_);
         return;

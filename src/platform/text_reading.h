@@ -17,6 +17,13 @@ constexpr uint32_t kReadingSample = 64 * 1024;  // bytes from the start of a fil
 // holds at least one multi-byte sequence.
 TextReading reading_of_sample(const uint8_t* data, size_t n);
 
+// The length a UTF-8 lead byte announces, 0 for a byte that cannot begin a sequence.
+size_t utf8_sequence_length(uint8_t b);
+
+// Whether the n bytes at s (fewer than its lead byte announces) can begin a
+// valid UTF-8 sequence.
+bool utf8_valid_prefix(const uint8_t* s, size_t n);
+
 // The reading of the file open on `handle`, from its sample; the file position
 // stays where it was. QUILCODEPAGE=437 in the environment reads every file as
 // code page 437.

@@ -12,6 +12,7 @@
 
 #include "platform/char_width.h"
 #include "platform/cp437.h"
+#include "platform/text_reading.h"
 #include "print/header.h"
 #include "print/job_state.h"
 #include "print/print_channel.h"
@@ -318,13 +319,6 @@ void PlainRun() {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-uint32_t SequenceLength(uint8_t lead) {
-  if (lead < 0xC0) return 1;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  return 4;
-}
-
 // Stores the character c, whose bytes in the file are `len` at `bytes` (index
 // being the input position of the first), wrapping when it passes R.
 void StoreUtf8(char32_t c, const uint8_t* bytes, uint32_t len, uint32_t index) {
@@ -374,7 +368,7 @@ void Utf8Char(uint32_t index) {
   char32_t c;
   uint32_t len = uint32_t(pc::utf8_decode(reinterpret_cast<const char*>(in), avail, &c));
   if (len == 0) {
-    if (avail < SequenceLength(in[0]) && in[0] >= 0xC2 && in[0] <= 0xF4) {
+    if (avail < 4 && pc::utf8_valid_prefix(in, avail)) {
       // Cut by the block's end: completed at the start of the next block.
       std::memcpy(held, in, avail);
       held_len = avail;
@@ -393,35 +387,41 @@ void Utf8Char(uint32_t index) {
 }
 
 // The character held from the last block, completed by this block's first
-// bytes. Passing the margin it begins the next line.
+// bytes, stored as it would be at the block's first byte. When they do not
+// complete it, its first byte prints as U+FFFD and the rest stay held: each
+// prints as U+FFFD in turn, as within a block. With no bytes after it (the
+// file's end) the same holds.
 void HeldChar() {
   uint8_t bytes[4];
   std::memcpy(bytes, held, held_len);
   uint32_t len = held_len;
-  const uint32_t want = SequenceLength(held[0]);
+  const uint32_t want = uint32_t(pc::utf8_sequence_length(held[0]));
   uint32_t taken = 0;
   while (len < want && taken < in_end && (input_block[taken] & 0xC0) == 0x80)
     bytes[len++] = input_block[taken++];
-  held_len = 0;
   char32_t c;
-  if (pc::utf8_decode(reinterpret_cast<const char*>(bytes), len, &c) != len) {
+  const bool whole =
+      len == want && pc::utf8_decode(reinterpret_cast<const char*>(bytes), len, &c) == len;
+  if (!whole) {
     c = kReplacement;
     taken = 0;  // the bytes that follow are read as they are
     bytes[0] = 0x80;
     len = 1;
   }
-  in_pos = taken;
   out_at[0] = TextPos();
-  const uint16_t width = c < 0xA0 ? 1 : uint16_t(pc::char_cells(c));
-  if (R != 0 && width > 0 && layout.column + width - 1 > R) {
-    LineStart();
-    layout.wrapped = 1;
-    StepEnd();
-  }
-  const uint16_t saved_r = R;
-  R = 0;  // the margin is dealt with
+  // A wrap that ends the line at the margin sets in_pos to the character's
+  // position, 0: the character then begins the next line, still held.
+  constexpr uint32_t kNotWrapped = ~0u;
+  in_pos = kNotWrapped;
   StoreUtf8(c, bytes, len, 0);
-  R = saved_r;
+  if (in_pos != kNotWrapped) return;
+  in_pos = taken;
+  if (whole) {
+    held_len = 0;
+  } else {
+    --held_len;
+    std::memmove(held, held + 1, held_len);
+  }
 }
 
 // Set bits of each byte value (no popcount instruction is assumed).
@@ -570,7 +570,10 @@ bool PlainRunUtf8() {
       const unsigned take = stop > 0 ? stop - ((lead >> (stop - 1)) & 1) : 0;
       const unsigned in_take = (1u << take) - 1;
       const unsigned allowed = box ? 0 : (lead | cont);
-      if (take > 0 && ((allowed ^ high) & in_take) == 0 && ((cont ^ (lead << 1)) & in_take) == 0) {
+      // A lead byte just before byte `take` needs its continuation byte there.
+      const unsigned lead_checked = ((2u << take) - 1) & 0xFFFF;
+      if (take > 0 && ((allowed ^ high) & in_take) == 0 &&
+          ((cont ^ (lead << 1)) & lead_checked) == 0) {
         uint32_t chars = take - Popcount16(cont & in_take);
         if (take == 16 && chars <= left) {  // the whole window, again a fixed step
           n += 16;
@@ -626,7 +629,8 @@ bool PlainRunUtf8() {
         done = j + 1;
         done_bytes = 0;
         for (uint32_t c = 0; c < done; ++c)
-          done_bytes += in[done_bytes] < 0x80 ? 1 : SequenceLength(in[done_bytes]);
+          done_bytes +=
+              in[done_bytes] < 0x80 ? 1 : uint32_t(pc::utf8_sequence_length(in[done_bytes]));
         stop = true;
         break;
       }
@@ -817,6 +821,12 @@ void MarginsInForce(uint16_t* left, uint16_t* right) {
   *right = r;
 }
 
+void FinishText() {
+  if (held_len == 0) return;
+  block_length = 0;
+  FormatBlock();
+}
+
 void FormatBlock() {
   LayoutState& st = layout;
   BuildTables();
@@ -833,7 +843,8 @@ void FormatBlock() {
   stop = false;
   if (st.first_line_pending || !text_utf8) held_len = 0;  // a new copy, or a text of bytes
 
-  while (in_pos < in_end && !stop) {
+  // A block of no bytes (after the last one) only prints what is held.
+  while ((in_pos < in_end || (in_end == 0 && held_len != 0)) && !stop) {
     if ((range_done | skipping | st.first_line_pending) != 0 || held_len != 0) {
       if (range_done) break;
       if (skipping) DiscardText();
@@ -864,7 +875,6 @@ void FormatBlock() {
       // a test of its own that learns what follows a run.
       if (!stop && !skipping && in_pos < in_end && input_block[in_pos] == '\n') {
         const uint32_t lf = in_pos;
-        out_at[lf] = TextPos();
         in_pos = lf + 1;
         LineFeed(lf);
       }

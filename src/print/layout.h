@@ -34,6 +34,9 @@ extern LayoutState layout;
 // for the text (the line numbers' columns taken off), 0 when none is in force.
 void MarginsInForce(uint16_t* left, uint16_t* right);
 void FormatBlock();
+// After the last block: the bytes of a UTF-8 sequence cut by the file's end
+// print as U+FFFD each, as they would before other bytes.
+void FinishText();
 void LineStart();
 void PageEnd();
 void WrapLine();

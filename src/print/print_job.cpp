@@ -218,7 +218,14 @@ bool PrintCopy() {
       ErrorExit();
       return false;
     }
-    if (done == 0) break;
+    if (done == 0) {
+      FinishText();
+      if (text_write_failed) {
+        ErrorExit();
+        return false;
+      }
+      break;
+    }
     block_length = uint16_t(done);
     FormatBlock();
     if (text_write_failed) {

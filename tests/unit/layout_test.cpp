@@ -589,6 +589,78 @@ TEST_F(Utf8Layout, WideCharactersAndMarks) {
             "b\r\n\r");
 }
 
+// A valid UTF-8 sample of 64 KiB: a file that begins with it is read as UTF-8
+// whatever bytes follow.
+std::string Utf8Sample() {
+  std::string s;
+  while (s.size() < 64 * 1024) s += "caf\xC3\xA9 ok\n";
+  return s;
+}
+
+// A sequence prints the same wherever the 3200-byte input blocks split it:
+// each text is printed with 0 to 4 carriage returns (which print nothing) in
+// front, which moves the sequence from within a block across its end.
+TEST_F(Utf8Layout, OutputDoesNotDependOnWhereBlocksEnd) {
+  settings.print_mode = 1;
+  settings.smart_mode = 0;
+  SetPage(10, 10);  // no page ends
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    std::string seq;
+    uint16_t right;  // 20: the sequence passes the margin
+  } cases[] = {
+      {"\xE2"
+       "A",
+       0},
+      {"\xE2\x94"
+       "A",
+       0},
+      {"\xE2\n", 0},
+      {"\xE2\f", 0},
+      {"\xE0\x80\x80", 0},
+      {"\xF0\x9F\x98"
+       "A",
+       0},
+      {"\xF0\x9F\x98\x80", 0},
+      {kE, 20},
+      {kWide, 20},
+      {"\xF0\x9F\x98\x80", 20},
+  };
+  const size_t block_end = 3200 * 22;
+  for (const auto& c : cases) {
+    settings.right_margin = c.right;
+    std::string body = Utf8Sample() + "\n";
+    body += std::string(block_end - 4 - 20 - body.size(), '\n') + std::string(20, 'x');
+    body += c.seq + "yyy\n";
+    // Shift 4 puts the sequence at a block's start. Past the margin a line
+    // runs on there, as it does at any block start, but not within a block:
+    // a character cut by the block's end is compared with the one at its start.
+    const std::string want = Print(std::string(c.right != 0 ? 4 : 0, '\r') + body);
+    for (size_t shift = 0; shift <= 4; ++shift) {
+      if (c.right != 0 && shift + c.seq.size() <= 4) continue;
+      const std::string got = Print(std::string(shift, '\r') + body);
+      EXPECT_TRUE(got == want) << testing::PrintToString(c.seq) << " shifted by " << shift << ": "
+                               << testing::PrintToString(got.substr(got.size() - 40)) << " for "
+                               << testing::PrintToString(want.substr(want.size() - 40));
+    }
+  }
+  // A sequence cut by the file's end prints as one U+FFFD a byte, as it would
+  // before any other byte.
+  settings.right_margin = 0;
+  const struct {
+    std::string tail, printed;
+  } ends[] = {
+      {"\xC3", fffd},
+      {"\xE2\x94", fffd + fffd},
+      {"\xF0\x9F\x98", fffd + fffd + fffd},
+  };
+  for (const auto& e : ends) {
+    const std::string out = Print(Utf8Sample() + "cd" + e.tail);
+    EXPECT_EQ(out.substr(out.rfind("cd")), "cd" + e.printed + "\r")
+        << testing::PrintToString(e.tail);
+  }
+}
+
 // The page-count preview counts a line of 60 letters as one line, not two.
 TEST_F(Utf8Layout, PreviewCountsCharacters) {
   counting_only = 1;
@@ -721,6 +793,10 @@ TEST_F(RunsMatchOneByOne, Utf8Texts) {
   // A byte that begins no character, past the sample that decides the reading.
   Compare("a stray byte", Mix(mixed, 70000, 7) + "\xFF" + Mix(mixed, 4000, 8));
   Compare("letters across blocks", "a" + Repeat(kE, 4000) + "\n" + Repeat("b" + kE, 2000));
+  // A lead byte followed by a lead byte at the end of a sixteen-byte window.
+  const std::string a14(14, 'a');
+  Compare("a lead byte before a lead byte", Utf8Sample() + a14 + "\xC3\xC3" + "bbbb\n" + a14 + kE +
+                                                "\xC3\xC3" + std::string(24, 'b') + "\n");
 }
 
 }  // namespace
