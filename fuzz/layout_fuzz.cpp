@@ -75,6 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(&record, data, head);
   std::string text(reinterpret_cast<const char*>(data + head), size - head);
   if (text.size() > 20000) text.resize(20000);
+  // The sound setting plays no part in a print (it is turned off): when set,
+  // a valid UTF-8 sample of 64 KiB goes first, so the file is read as UTF-8
+  // and the bytes after it are taken as UTF-8 whatever they are.
+  if ((record.sound_off & 1) != 0) {
+    static const std::string sample = [] {
+      std::string s;
+      while (s.size() < 64 * 1024) s += "caf\xC3\xA9 ok\n";
+      return s;
+    }();
+    text.insert(0, sample);
+  }
   std::ofstream(dir + "/IN.TXT", std::ios::binary | std::ios::trunc) << text;
 
   const std::string first = PrintOnce(record);
