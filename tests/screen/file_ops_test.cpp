@@ -136,7 +136,10 @@ TEST(CopyMarked, NewDateSettingGivesTheCopyTheTimeOfCopying) {
   Script s = t.script();
   mark(s, {1});
   file_op(s, 'c', "SUB");
-  const int64_t before = time(nullptr);
+  // The file system's clock, which stamps the copy, not the process's.
+  const std::string marker = t.cfg.path() + "/before";
+  std::ofstream(marker).put('x');
+  const int64_t before = mtime_of(marker);
   ASSERT_TRUE(s.run().ran_dry);
   EXPECT_GE(mtime_of(t.at("SUB/A.TXT")), before - 2);
 }

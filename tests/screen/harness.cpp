@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -422,6 +423,20 @@ std::string TempDir::file(const std::string& rel, const std::string& content) co
   fs::create_directories(p.parent_path(), ec);
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(content.data(), std::streamsize(content.size()));
+  out.close();
+  // Dated on the headless clock's day at start, an hour before its time, so
+  // that a fresh file is "today" on whatever day the suite runs.
+  const pc::headless::Config day;
+  std::tm tm{};
+  tm.tm_year = day.year - 1900;
+  tm.tm_mon = day.month - 1;
+  tm.tm_mday = day.day;
+  tm.tm_hour = day.hour - 1;
+  tm.tm_min = day.minute;
+  tm.tm_isdst = -1;
+  const timespec stamp{std::mktime(&tm), 0};
+  const timespec times[2] = {stamp, stamp};
+  utimensat(AT_FDCWD, p.c_str(), times, 0);
   return p.string();
 }
 
