@@ -696,17 +696,18 @@ TEST_F(Dos, AttributesGetAndSet) {
 
 // A directory that may be passed but not read: entering it is refused, and a
 // listing of it (the start directory, say) shows only the dots, never an error
-// that a re-read would meet again.
+// that a re-read would meet again. Its mode 0311 keeps its owner out too; root
+// looks as another user.
 TEST_F(Dos, UnreadableDirectoryListsAsEmpty) {
   fs::create_directory(c_ / "locked");
   write_file(c_ / "locked" / "secret.txt", "s");
-  chmod((c_ / "locked").c_str(), 0711);
+  chmod((c_ / "locked").c_str(), 0311);
   chmod(base_.c_str(), 0755);
   chmod(c_.c_str(), 0755);
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (getuid() == 0 && setuid(65534) != 0) _exit(10);  // root reads everything
+    if (getuid() == 0 && setuid(65534) != 0) _exit(77);  // root reads everything
     pc::dos_configure(c_, {}, c_);
     if (pc::int21_chdir("LOCKED") || pc::dos_error() != pc::kDosAccessDenied) _exit(11);
     pc::FindData dta;
@@ -719,7 +720,9 @@ TEST_F(Dos, UnreadableDirectoryListsAsEmpty) {
   }
   int status;
   waitpid(pid, &status, 0);
+  chmod((c_ / "locked").c_str(), 0755);  // so that its owner can remove it
   ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "root cannot become another user here";
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
