@@ -38,10 +38,12 @@ wait_job() {
 # Returns 1 when it does not come up (a port in use).
 start_cupsd() {
   local d="$CUPS_WORK/$1" listen=${2:-}
-  # The user's own destinations (LPDEST, PRINTER, ~/.cups) never pick a queue.
+  # The host's and the user's destinations and options (LPDEST, PRINTER,
+  # ~/.cups, lpoptions and client.conf in /etc/cups) never reach a queue: the
+  # clients and the program read an empty home and server root of our own.
   unset LPDEST PRINTER
-  export HOME="$CUPS_WORK/home"
-  mkdir -p "$HOME"
+  export HOME="$CUPS_WORK/home" CUPS_SERVERROOT="$CUPS_WORK/client"
+  mkdir -p "$HOME" "$CUPS_SERVERROOT"
   mkdir -p "$d"/{spool,cache,state,tmp,log,out}
   chmod 755 "$CUPS_WORK" "$d"
   chmod 1777 "$d/tmp" "$d/out"  # filters run as lp

@@ -105,7 +105,7 @@ start() {
   for _ in 1 2 3 4 5; do
     sleep 0.1
     tmux -L "$sock" -f /dev/null new-session -d -s qm -x 80 -y 25 -c "$work/files" \
-      "env -u QUILLPT1 HOME='$HOME' CUPS_SERVER='$CUPS_SERVER' $1 QUILDATA='$work/cfg' TERM=xterm-256color '$bin'; echo; echo quillmate-ended; sleep 30" \
+      "env -u QUILLPT1 HOME='$HOME' CUPS_SERVERROOT='$CUPS_SERVERROOT' CUPS_SERVER='$CUPS_SERVER' $1 QUILDATA='$work/cfg' TERM=xterm-256color '$bin'; echo; echo quillmate-ended; sleep 30" \
       2>/dev/null && return 0
   done
   fail "tmux could not start a session"
