@@ -57,7 +57,7 @@ copy_case() {
   wait_for "Quit Quillmate?" || fail "no Quit menu"
   keys y
   wait_file "$WORK/exit_code" || fail "the program did not quit"
-  tmux -L "$SOCK" kill-session -t quil 2>/dev/null
+  tmux -S "$SOCK" kill-session -t quil 2>/dev/null
 }
 
 copy_case A.TXT B.TXT C.TXT

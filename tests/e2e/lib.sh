@@ -1,15 +1,22 @@
 # Shared by the end-to-end scripts: the binary, a work directory, one tmux
 # server of the script's own with an 80x25 pane named "quil", and polling it.
 # Sourcing scripts exit 0 on pass, 77 on skip (the last line says why), else fail.
+# Nothing outside the work directories is written: the tmux server's socket is
+# in one of them and the shells and programs get a home of their own there.
 
 E2E_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BIN="$(realpath -m "${QUIL_BINARY:-$E2E_ROOT/build/test/quillmate}")"
 WORK="$(mktemp -d)"
-SOCK="quil_e2e_$$"
+# Apart from WORK, which programs under test list.
+SOCK_DIR="$(mktemp -d)"
+SOCK="$SOCK_DIR/tmux"
+# Temporary files of the tools (lintian's, say) go into WORK too.
+export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" TMPDIR="$WORK/tmp"
+mkdir -p "$HOME" "$TMPDIR"
 
 e2e_cleanup() {
-  tmux -L "$SOCK" kill-server >/dev/null 2>&1 || true
-  rm -rf "$WORK"
+  tmux -S "$SOCK" kill-server >/dev/null 2>&1 || true
+  rm -rf "$WORK" "$SOCK_DIR"
 }
 trap e2e_cleanup EXIT
 
@@ -20,7 +27,7 @@ need_binary() {
   [ -x "$BIN" ] || { echo "no binary at $BIN (build first)"; exit 77; }
 }
 
-screen() { tmux -L "$SOCK" capture-pane -p -t quil 2>/dev/null; }
+screen() { tmux -S "$SOCK" capture-pane -p -t quil 2>/dev/null; }
 
 fail() {
   echo "FAIL: $*"
@@ -41,11 +48,11 @@ wait_for() {
 
 # Starts a shell command line in the 80x25 pane.
 start_pane() {
-  tmux -L "$SOCK" -f /dev/null new-session -d -s quil -x 80 -y 25 "$1" ||
+  tmux -S "$SOCK" -f /dev/null new-session -d -s quil -x 80 -y 25 "$1" ||
     { echo "tmux could not start a session"; exit 77; }
 }
 
-keys() { tmux -L "$SOCK" send-keys -t quil "$@"; }
+keys() { tmux -S "$SOCK" send-keys -t quil "$@"; }
 
 # Waits (about 10 seconds) for a file to be written and not empty.
 wait_file() {

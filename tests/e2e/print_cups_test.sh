@@ -38,11 +38,11 @@ pdf_ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 
 work=$(mktemp -d)
 chmod 755 "$work"
-sock="quil-cups-$$"
+sock="$work/tmux"  # the tmux server's socket
 CUPS_WORK=$work
 ours() { cupsd_ours "$1"; }
 cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
+  tmux -S "$sock" kill-server 2>/dev/null || true
   stop_cupsds
   rm -rf "$work"
 }
@@ -50,9 +50,9 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
-  if tmux -L "$sock" has-session -t qm 2>/dev/null; then
+  if tmux -S "$sock" has-session -t qm 2>/dev/null; then
     echo "--- screen:"
-    tmux -L "$sock" capture-pane -p -t qm
+    tmux -S "$sock" capture-pane -p -t qm
   fi
   echo "--- cupsd log:"
   cups_log s1
@@ -88,7 +88,7 @@ awk 'BEGIN {
 awk 'BEGIN { for (i = 1; i <= 300; i++) { s = sprintf("%03d", i); while (length(s) < 130) s = s "-x"; print substr(s, 1, 130) } }' \
   >"$work/files/WIDE.TXT"
 
-screen() { tmux -L "$sock" capture-pane -p -t qm; }
+screen() { tmux -S "$sock" capture-pane -p -t qm; }
 wait_for() {
   local _
   for _ in $(seq 1 ${2:-200}); do
@@ -97,14 +97,14 @@ wait_for() {
   done
   return 1
 }
-send() { tmux -L "$sock" send-keys -t qm "$@"; }
+send() { tmux -S "$sock" send-keys -t qm "$@"; }
 # A fresh tmux session running the program with the environment settings $1.
 start() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
+  tmux -S "$sock" kill-server 2>/dev/null || true
   local _
   for _ in 1 2 3 4 5; do
     sleep 0.1
-    tmux -L "$sock" -f /dev/null new-session -d -s qm -x 80 -y 25 -c "$work/files" \
+    tmux -S "$sock" -f /dev/null new-session -d -s qm -x 80 -y 25 -c "$work/files" \
       "env -u QUILLPT1 HOME='$HOME' CUPS_SERVERROOT='$CUPS_SERVERROOT' CUPS_SERVER='$CUPS_SERVER' $1 QUILDATA='$work/cfg' TERM=xterm-256color '$bin'; echo; echo quillmate-ended; sleep 30" \
       2>/dev/null && return 0
   done

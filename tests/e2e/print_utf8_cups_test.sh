@@ -37,7 +37,7 @@ printf 'Gr\xc3\xbc\xc3\x9fe aus K\xc3\xb6ln\n\xce\x95\xce\xbb\xce\xbb\xce\xb7\xc
 # A settings file: run once past the title screen, then no title pause, the
 # header on, the init code ESC @ and the end code ESC E.
 run_in_files() {
-  tmux -L "$SOCK" kill-server >/dev/null 2>&1 || true
+  tmux -S "$SOCK" kill-server >/dev/null 2>&1 || true
   sleep 0.2
   start_pane "cd '$WORK/files' && env $1 QUILDATA='$WORK/cfg' LANG=C.UTF-8 TERM=xterm-256color '$BIN'; sleep 30"
 }

@@ -27,25 +27,27 @@ bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
 
 # A short directory name keeps to 8.3, so the DOS path below names it as it is.
 dir=$(mktemp -d /tmp/qsXXXXXX)
-sock="quil-settings-$$"
+# The tmux server's socket, apart from the directory the program lists.
+sock_dir=$(mktemp -d)
+sock="$sock_dir/tmux"
 session=persist
 cleanup() {
-  tmux -L "$sock" kill-server >/dev/null 2>&1
-  rm -rf "$dir"
+  tmux -S "$sock" kill-server >/dev/null 2>&1
+  rm -rf "$dir" "$sock_dir"
 }
 trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
   echo "--- screen:"
-  tmux -L "$sock" capture-pane -p -t "$session" 2>/dev/null
+  tmux -S "$sock" capture-pane -p -t "$session" 2>/dev/null
   exit 1
 }
 
 # Waits until the screen shows the text (a fixed string).
 wait_for() {
   for _ in $(seq 1 100); do
-    if tmux -L "$sock" capture-pane -p -t "$session" 2>/dev/null | grep -qF -- "$1"; then
+    if tmux -S "$sock" capture-pane -p -t "$session" 2>/dev/null | grep -qF -- "$1"; then
       return 0
     fi
     sleep 0.1
@@ -54,13 +56,13 @@ wait_for() {
 }
 
 keys() {
-  tmux -L "$sock" send-keys -t "$session" "$@"
+  tmux -S "$sock" send-keys -t "$session" "$@"
   sleep 0.2  # a lone Esc is told from Alt by a pause
 }
 
 # start [command]: the program in the pane, by default with QUILDATA naming $dir.
 start() {
-  tmux -L "$sock" new-session -d -s "$session" -x 80 -y 25 \
+  tmux -S "$sock" new-session -d -s "$session" -x 80 -y 25 \
     "${1:-cd '$dir' && env -u NO_COLOR QUILDATA='C:${dir//\//\\}' '$bin'}"
   wait_for "Press a key"  # the title screen (pause_at_title is on by default)
   keys x
@@ -72,7 +74,7 @@ quit() {
   wait_for "Quit Quillmate?"
   keys Y
   for _ in $(seq 1 100); do
-    tmux -L "$sock" has-session -t "$session" 2>/dev/null || return 0
+    tmux -S "$sock" has-session -t "$session" 2>/dev/null || return 0
     sleep 0.1
   done
   fail "the program did not end after Quit"
@@ -126,7 +128,7 @@ keys S
 wait_for "DEFAULT SETTINGS"
 keys S
 wait_for "PRESS HIGHLIGHTED LETTER"
-row=$(tmux -L "$sock" capture-pane -p -t "$session" | sed -n 11p)
+row=$(tmux -S "$sock" capture-pane -p -t "$session" | sed -n 11p)
 case "$row" in
   *" 27  64"*) ;;
   *) fail "the init code is not listed after the restart: '$row'" ;;

@@ -10,7 +10,7 @@ need_tmux
 need_binary
 command -v bash >/dev/null || { echo "bash is not installed"; exit 77; }
 
-pane() { tmux -L "$SOCK" display -p -t quil "$1"; }
+pane() { tmux -S "$SOCK" display -p -t quil "$1"; }
 # The shell in the pane runs a line and shows its output.
 run() { keys "$1" Enter; }
 # Waits (about 10 seconds) until the pane's format $1 reads $2.
@@ -34,7 +34,7 @@ check_restored() {
 }
 
 start_pane "bash --norc --noprofile -i"
-tmux -L "$SOCK" pipe-pane -t quil -o "cat >> '$WORK/bytes'"
+tmux -S "$SOCK" pipe-pane -t quil -o "cat >> '$WORK/bytes'"
 sleep 0.3
 
 # Colour with 8 colours and 64 pairs: background SGR codes go out, and the
