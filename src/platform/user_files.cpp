@@ -1,5 +1,6 @@
-// Whole-file replacement through a temporary file and a rename, the user's
-// settings directory, and host paths for messages.
+// The settings file's host path, reading it and replacing it whole through a
+// temporary file and a rename, with the owner checks that keep other users'
+// files and links out, and the user's settings directory.
 #include "platform/user_files.h"
 
 #include <errno.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -24,11 +26,19 @@ namespace {
 using namespace dosfs;
 
 int write_fault = 0;
+std::string failure;  // why the last call failed, in the host's words
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 bool fail_host(int error) {
+  failure = std::strerror(error);
   return fail(error == ENOSPC || error == EDQUOT ? uint16_t(kDosDiskFull) : from_errno(error));
+}
+
+// A refusal of the owner checks: access denied, and why.
+bool refuse(const char* why) {
+  failure = why;
+  return fail(kDosAccessDenied);
 }
 
 bool is_dir(const std::string& host) {
@@ -63,33 +73,53 @@ bool host_of(const std::string& dos, std::string* host) {
   return true;
 }
 
-// A host path with its symbolic links resolved as far as its names exist.
-std::string canonical_prefix(const std::string& host) {
-  char buf[PATH_MAX];
-  if (realpath(host.c_str(), buf) != nullptr) return buf;
-  const size_t slash = host.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return host;
-  return join(canonical_prefix(host.substr(0, slash)), host.substr(slash + 1));
-}
-
-bool contains(const std::string& root, const std::string& path) {
-  if (root == "/") return !path.empty() && path[0] == '/';
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                          path[root.size()] == '/');
-}
-
-// How a DOS path names one host entry of `dir`: the name itself in code page
-// 437 when it reads back as the same name, else its 8.3 alias.
-bool dos_name_of(const std::string& dir, const std::string& name, std::string* out) {
-  std::string cp;
-  const bool plain = host_to_cp437(name, &cp) && cp.find('\\') == std::string::npos &&
-                     cp437_to_utf8(cp, false) == name;
-  struct stat st;
-  if (lstat(join(dir, name).c_str(), &st) != 0) {
-    *out = cp;
-    return plain;  // a name still to be made must be typed as it is
+bool valid_utf8(const std::string& text) {
+  char32_t c;
+  for (size_t i = 0, n = 0; i < text.size(); i += n) {
+    n = uint8_t(text[i]) < 0x80 ? 1 : utf8_decode(text.data() + i, text.size() - i, &c);
+    if (n == 0) return false;
   }
-  *out = plain ? cp : short_name_in(dir, name);
+  return true;
+}
+
+std::string parent_of(const std::string& host) {
+  const size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+}
+
+// Whether someone other than the user (root aside) may change the entries of
+// a directory.
+bool others_can_write(const std::string& dir) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) return true;
+  return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (st.st_uid != geteuid() && st.st_uid != 0);
+}
+
+// The file that a host path names, if it may be trusted (user_files.h): *target
+// the file itself (a link's target), *st its status, *exists false when there
+// is none yet.
+bool trusted_file(const std::string& path, std::string* target, struct stat* st, bool* exists) {
+  *target = path;
+  *exists = false;
+  struct stat lst;
+  if (lstat(path.c_str(), &lst) != 0) return errno == ENOENT || fail_host(errno);
+  const bool link = S_ISLNK(lst.st_mode);
+  *st = lst;
+  if (link) {
+    if (lst.st_uid != geteuid()) return refuse("a link of another user");
+    char buf[PATH_MAX];
+    if (realpath(path.c_str(), buf) == nullptr || stat(buf, st) != 0) return fail_host(errno);
+    *target = buf;
+  }
+  *exists = true;
+  if (S_ISDIR(st->st_mode)) return fail_host(EISDIR);
+  if (!S_ISREG(st->st_mode)) return refuse("not a regular file");
+  if (st->st_uid != geteuid()) {
+    if (link) return refuse("a link to another user's file");
+    if (others_can_write(parent_of(*target))) {
+      return refuse("another user's file in a shared directory");
+    }
+  }
   return true;
 }
 
@@ -97,20 +127,14 @@ bool dos_name_of(const std::string& dir, const std::string& name, std::string* o
 
 void set_replace_write_fault(int error) { write_fault = error; }
 
-bool replace_file(const char* dos_path, const void* data, uint32_t size) {
-  Resolved r;
-  if (!resolve(dos_path, Want::kMaybeNew, &r)) return false;
-  std::string target = r.host;
+bool replace_file(const char* host_path, const void* data, uint32_t size) {
+  std::string target;
   struct stat st;
-  const bool exists = r.exists;
-  if (exists) {
-    char buf[PATH_MAX];
-    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-      if (realpath(target.c_str(), buf) == nullptr) return fail_host(errno);
-      target = buf;
-    }
-    if (stat(target.c_str(), &st) != 0) return fail_host(errno);
-    if (!S_ISREG(st.st_mode) || read_only(target, st)) return fail(kDosAccessDenied);
+  bool exists = false;
+  if (!trusted_file(host_path, &target, &st, &exists)) return false;
+  if (exists && read_only(target, st)) {
+    // The host's reason: a read-only file system, or no permission.
+    return fail_host(access(target.c_str(), W_OK) != 0 ? errno : EACCES);
   }
   const size_t slash = target.find_last_of('/');
   const std::string dir = slash == 0 ? "/" : target.substr(0, slash);
@@ -160,11 +184,71 @@ bool replace_file(const char* dos_path, const void* data, uint32_t size) {
     ::close(dir_fd);
   }
   invalidate_listing(dir);
-  if (r.parent_host != dir) invalidate_listing(r.parent_host);
+  if (parent_of(host_path) != dir) invalidate_listing(parent_of(host_path));
   return true;
 }
 
-bool user_config_dir(char* dos_path, uint32_t size) {
+bool read_user_file(const char* host_path, void* data, uint32_t size, uint32_t* done) {
+  *done = 0;
+  std::string target;
+  struct stat st;
+  bool exists = false;
+  if (!trusted_file(host_path, &target, &st, &exists)) return false;
+  if (!exists) return fail_host(ENOENT);
+  const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail_host(errno);
+  // The file read is the one checked, not one put in its place since.
+  struct stat opened;
+  if (fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+    ::close(fd);
+    return refuse("the file changed while it was opened");
+  }
+  int error = 0;
+  for (char* p = static_cast<char*>(data); *done < size;) {
+    const ssize_t n = ::read(fd, p + *done, size - *done);
+    if (n > 0) {
+      *done += uint32_t(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      error = errno;
+      break;
+    }
+  }
+  ::close(fd);
+  return error == 0 || fail_host(error);
+}
+
+const char* user_file_failure() {
+  static std::string text;
+  text = process::to_dos_text(failure);
+  return text.c_str();
+}
+
+bool user_file_path(const char* path, char* host_path, uint32_t size) {
+  std::string host;
+  if (std::isalpha(uint8_t(path[0])) && path[1] == ':') {
+    if (!host_of(path, &host)) return false;
+  } else {
+    // The environment block holds a host text in code page 437 when the code
+    // page has all its characters, else as it is (then valid UTF-8, but for a
+    // host that names files in another encoding).
+    const std::string text(path);
+    const bool as_is = valid_utf8(text) && process::to_dos_text(text) == text;
+    host = as_is ? text : cp437_to_utf8(text, false);
+    for (char& c : host) c = c == '\\' ? '/' : c;
+    if (host.empty() || host[0] != '/') {
+      std::string cwd;
+      if (!host_of(".", &cwd)) return false;
+      host = join(cwd, host);
+    }
+  }
+  if (host.size() + 1 > size) return fail(kDosPathNotFound);
+  std::memcpy(host_path, host.c_str(), host.size() + 1);
+  return true;
+}
+
+bool user_config_dir(char* host_path, uint32_t size) {
   std::string base;
   const char* xdg = getenv("XDG_CONFIG_HOME");
   const char* home = getenv("HOME");
@@ -175,61 +259,31 @@ bool user_config_dir(char* dos_path, uint32_t size) {
   } else {
     return false;
   }
-  const std::string host = canonical_prefix(join(base, "quillmate"));
-
-  int best = -1;
-  for (int d = 0; d < kDriveLetters; ++d) {
-    if (drives[d].mapped && contains(drives[d].root, host) &&
-        (best < 0 || drives[d].root.size() > drives[best].root.size())) {
-      best = d;
-    }
-  }
-  if (best < 0) return false;
-  const std::string& root = drives[best].root;
-  std::string out = std::string(1, char('A' + best)) + ":\\";
-  std::string dir = root;
-  const std::string rest = host.substr(root == "/" ? 1 : root.size());
-  for (size_t i = 0; i < rest.size();) {
-    size_t j = rest.find('/', i);
-    if (j == std::string::npos) j = rest.size();
-    if (j > i) {
-      const std::string name = rest.substr(i, j - i);
-      std::string dos_name;
-      if (!dos_name_of(dir, name, &dos_name)) return false;
-      out += dos_name + '\\';
-      dir = join(dir, name);
-    }
-    i = j + 1;
-  }
-  if (out.size() + 1 > size) return false;
-  std::memcpy(dos_path, out.c_str(), out.size() + 1);
+  const std::string dir = join(base, "quillmate/");
+  if (dir.size() + 1 > size) return false;
+  std::memcpy(host_path, dir.c_str(), dir.size() + 1);
   return true;
 }
 
-bool make_private_dirs(const char* dos_path) {
-  std::string host;
-  if (!host_of(dos_path, &host)) return false;
+bool make_private_dirs(const char* host_path) {
+  const std::string host = host_path;
   for (size_t i = 1; i <= host.size(); ++i) {
     if (i < host.size() && host[i] != '/') continue;
     const std::string prefix = host.substr(0, i);
     if (is_dir(prefix)) continue;
     if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return fail_host(errno);
-    const size_t slash = prefix.find_last_of('/');
-    invalidate_listing(slash == 0 ? "/" : prefix.substr(0, slash));
+    invalidate_listing(parent_of(prefix));
   }
-  return is_dir(host) || fail(kDosPathNotFound);
+  return is_dir(host) || fail_host(ENOTDIR);
 }
 
-bool display_host_path(const char* dos_path, char* out, uint32_t out_size) {
-  if (out_size == 0) return false;
-  std::string host;
-  if (!host_of(dos_path, &host)) return false;
-  std::string text = process::to_dos_text(host);
+void display_host_path(const char* host_path, char* out, uint32_t out_size) {
+  if (out_size == 0) return;
+  std::string text = process::to_dos_text(host_path);
   if (text.size() + 1 > out_size) {
     text = out_size > 4 ? "..." + text.substr(text.size() - (out_size - 4)) : std::string();
   }
   std::memcpy(out, text.c_str(), text.size() + 1);
-  return true;
 }
 
 }  // namespace pc

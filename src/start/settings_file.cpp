@@ -1,6 +1,7 @@
 // The settings file: its path from QUILDATA (else the user's settings
 // directory), loading it over the defaults, and writing the whole record back
-// at exit so that the file always holds a whole record, old or new.
+// at exit so that the file always holds a whole record, old or new. The file
+// is found on the host, whatever drive is current when it is read or written.
 #include "start/settings_file.h"
 
 #include <cstring>
@@ -24,9 +25,10 @@ constexpr int kNameRoom = 1 + 9 + 1;  // a separator, "quil6.dat" and the NUL
 constexpr int kMaxDirChars = int(kSettingsPathSize) - kNameRoom;
 
 char env_copy[kEnvCopySize];
-int dir_chars = 0;         // length of the directory part of settings_path
 bool in_user_dir = false;  // QUILDATA unset: the user's settings directory
 bool too_long = false;     // QUILDATA longer than any host path
+// The host path of settings_path; empty when it names none (an unmapped drive).
+char settings_file[kSettingsPathSize];
 
 const char* settings_file_name() {
   return video_segment == pc::kSegmentMono ? "quil6.mon" : "quil6.dat";
@@ -85,47 +87,53 @@ void build_settings_path() {
       settings_path[n++] = '\\';
     }
   }
-  dir_chars = n;
   std::strcpy(settings_path + n, settings_file_name());
-  // Messages name the file as the host knows it.
-  if (!pc::display_host_path(settings_path, settings_host_path, sizeof settings_host_path)) {
+  // The user's directory is a host path already. Messages name the file as the
+  // host knows it.
+  if (in_user_dir) {
+    std::strcpy(settings_file, settings_path);
+  } else if (!pc::user_file_path(settings_path, settings_file, sizeof settings_file)) {
+    settings_file[0] = '\0';
+  }
+  if (settings_file[0] != '\0') {
+    pc::display_host_path(settings_file, settings_host_path, sizeof settings_host_path);
+  } else {
     std::strcpy(settings_host_path, settings_path);
   }
 }
 
 void load_settings() {
-  uint16_t handle = 0;
-  bool opened = !too_long && pc::int21_open(settings_path, 0, &handle);
+  uint8_t bytes[sizeof(SettingsRecord)];
+  uint32_t done = 0;
+  const bool named = !too_long && settings_file[0] != '\0';
+  bool read = named && pc::read_user_file(settings_file, bytes, sizeof bytes, &done);
   // Until the first save in the user's directory, the settings an earlier
   // version kept in the start directory.
-  if (!opened && in_user_dir &&
+  if (!read && named && in_user_dir &&
       (pc::dos_error() == pc::kDosFileNotFound || pc::dos_error() == pc::kDosPathNotFound)) {
-    opened = pc::int21_open(settings_file_name(), 0, &handle);
+    char old[kSettingsPathSize];
+    read = pc::user_file_path(settings_file_name(), old, sizeof old) &&
+           pc::read_user_file(old, bytes, sizeof bytes, &done);
   }
-  if (!opened) {
+  if (!read) {
     beep(kToneError);
     return;
   }
   // A short file replaces only the bytes it holds; the rest keep their defaults.
-  uint8_t bytes[sizeof(SettingsRecord)];
-  uint32_t done = 0;
-  if (pc::int21_read(handle, bytes, sizeof bytes, &done) && done > 0) {
-    if (done > sizeof bytes) done = sizeof bytes;
-    std::memcpy(&settings, bytes, done);
-  }
-  pc::int21_close(handle);
+  std::memcpy(&settings, bytes, done);
 }
 
 void save_settings() {
   set_record_refs();
-  bool saved = !too_long;
+  bool saved = !too_long && settings_file[0] != '\0';
   if (saved && in_user_dir) {
-    settings_path[dir_chars] = '\0';
-    pc::make_private_dirs(settings_path);  // a failure here fails the save below
-    std::strcpy(settings_path + dir_chars, settings_file_name());
+    char dir[kSettingsPathSize];
+    std::strcpy(dir, settings_file);
+    *std::strrchr(dir, '/') = '\0';
+    saved = pc::make_private_dirs(dir);
   }
   // The old file stays whole unless the new record is all on the disk.
-  saved = saved && pc::replace_file(settings_path, &settings, sizeof settings);
+  saved = saved && pc::replace_file(settings_file, &settings, sizeof settings);
   if (!saved) {
     beep(kToneError);
     settings_save_failed = 1;

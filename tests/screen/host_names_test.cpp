@@ -266,6 +266,30 @@ TEST(DeepDirectory, GetsADriveOfItsOwn) {
   }
 }
 
+// Started on such a drive, QUILDATA as a host path still names the host's
+// directory: its settings are read (no title screen waits) and written back
+// there, and nothing is made on the deep drive.
+TEST(DeepDirectory, SettingsStayWhereQuildataSays) {
+  Tree t;
+  std::string rel;
+  for (int i = 0; i < 10; ++i) rel.append(i ? "/" : "").append("LEVEL").push_back(char('0' + i));
+  t.root.mkdir(rel);
+  const std::string file = t.cfg.path() + "/quil6.dat";
+  const std::string before = slurp(file);
+  Script s(t.root.path(), t.at(rel));
+  // Alt-F flips the cursor flash, so the record written differs from the one read.
+  s.env("QUILDATA=" + t.cfg.path()).capture().alt('f').key(pc::kKeyEsc).keys("y");
+  const Result r = s.run();
+  ASSERT_TRUE(r.quit) << r.last.dump();
+  ASSERT_EQ(r.shots.size(), 1u);
+  EXPECT_EQ(r.shots[0].text(0, 29, 31), "D:\\") << r.shots[0].dump();
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string after = slurp(file);
+  ASSERT_EQ(after.size(), 316u);
+  EXPECT_EQ(uint8_t(after[3]), uint8_t(before[3]) ^ 0x80) << "the cursor flash is not saved";
+  EXPECT_TRUE(names_in(t.at(rel)).empty());
+}
+
 TEST(HostNames, InformationLineShowsTheHostName) {
   struct Case {
     int down;           // entries from the first

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -80,6 +81,11 @@ class HostVars {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+std::string backslashed(std::string path) {
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return path;
+}
+
 class SettingsPath : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -132,12 +138,19 @@ class SettingsFile : public ::testing::Test {
     char tmpl[] = "/tmp/quil_settings_XXXXXX";
     dir_ = mkdtemp(tmpl);
     pc::dos_configure(dir_, {}, dir_);
-    std::strcpy(settings_path, "C:\\quil6.dat");
+    use_quildata("C:\\");
     settings = kDefaultSettings;
     settings.sound_off = 1;
     settings_save_failed = 0;
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    pc::process::set_environment({});
+    fs::remove_all(dir_);
+  }
+  static void use_quildata(const std::string& value) {
+    pc::process::set_environment({"QUILDATA=" + value});
+    build_settings_path();
+  }
 
   std::string host(const char* name) const { return dir_ + "/" + name; }
   void write_file(const char* name, const std::vector<uint8_t>& bytes) const {
@@ -198,7 +211,7 @@ TEST_F(SettingsFile, SaveWritesTheWholeRecordWithItsReferences) {
 }
 
 TEST_F(SettingsFile, SaveIntoAMissingDirectoryFailsAndWritesNothing) {
-  std::strcpy(settings_path, "C:\\NODIR\\quil6.dat");
+  use_quildata("C:\\NODIR");
   save_settings();
   EXPECT_EQ(settings_save_failed, 1);
   EXPECT_FALSE(fs::exists(host("NODIR")));
@@ -238,6 +251,114 @@ TEST_F(SettingsFile, SaveThroughALinkKeepsTheLink) {
   EXPECT_EQ(read_file("dotfiles/quil6.dat"), bytes_of(settings));
 }
 
+// --- Files and links that other users can plant ----------------------------------
+
+constexpr uid_t kOtherUser = 65534;
+
+// In a sticky directory that everyone may write (as the system's temporary
+// directory is), the user's own settings file and own link to an own file are
+// read and saved as anywhere else.
+TEST_F(SettingsFile, OwnFileAndOwnLinkInASharedDirectory) {
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "own link" : "own file");
+    fs::remove_all(dir_ + "/shared");
+    fs::create_directories(dir_ + "/shared");
+    fs::create_directories(dir_ + "/mine");
+    chmod((dir_ + "/shared").c_str(), 01777);
+    SettingsRecord old = kDefaultSettings;
+    old.color_normal = 0x1E;
+    write_file(link ? "mine/quil6.dat" : "shared/quil6.dat", bytes_of(old));
+    if (link) fs::create_symlink(dir_ + "/mine/quil6.dat", dir_ + "/shared/quil6.dat");
+    use_quildata(dir_ + "/shared");
+    load_settings();
+    EXPECT_EQ(settings.color_normal, 0x1E);
+    settings.color_normal = 0x2F;
+    save_settings();
+    EXPECT_EQ(settings_save_failed, 0);
+    EXPECT_EQ(read_file(link ? "mine/quil6.dat" : "shared/quil6.dat"), bytes_of(settings));
+    EXPECT_EQ(fs::is_symlink(dir_ + "/shared/quil6.dat"), link);
+  }
+}
+
+// Another user's link or file: a link is followed only when it and its file
+// are the user's own, and another user's file is taken only from a directory
+// no one else can write. Otherwise nothing is read (the defaults stand), the
+// save writes nothing anywhere and says why. Also for the file an earlier
+// version left in the start directory.
+TEST_F(SettingsFile, OthersLinksAndFilesAreNotTrusted) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of another user can be made only as root";
+  struct Case {
+    const char* what;
+    const char* dir;     // the settings directory (or start directory), below dir_
+    mode_t dir_mode;     // 01777 a shared directory; 0755 the user's own
+    bool link;           // quil6.dat is a link to mine/target, else a file
+    uid_t link_owner;    // of the link
+    uid_t file_owner;    // of the file (the link's target)
+    bool legacy;         // QUILDATA unset: the file is the start directory's old one
+    const char* reason;  // why the save fails, nullptr when it is trusted
+  };
+  const Case cases[] = {
+      {"planted link", "shared", 01777, true, kOtherUser, 0, false, "a link of another user"},
+      {"own link to another's file", "shared", 01777, true, 0, kOtherUser, false,
+       "a link to another user's file"},
+      {"another's file, shared directory", "shared", 01777, false, 0, kOtherUser, false,
+       "another user's file in a shared directory"},
+      {"another's file, own directory", "own", 0755, false, 0, kOtherUser, false, nullptr},
+      {"another's old file in a shared start directory", "shared", 01777, false, 0, kOtherUser,
+       true, nullptr},
+  };
+  const SettingsRecord planted = [] {
+    SettingsRecord r = kDefaultSettings;
+    r.color_normal = 0x1E;
+    return r;
+  }();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* d : {"shared", "own", "mine", "home"}) fs::remove_all(dir_ + "/" + d);
+    fs::create_directories(dir_ + "/" + c.dir);
+    fs::create_directories(dir_ + "/mine");
+    chmod((dir_ + "/" + c.dir).c_str(), c.dir_mode);
+    const std::string name = std::string(c.dir) + "/quil6.dat";
+    const std::string file = c.link ? "mine/target" : name;
+    write_file(file.c_str(), bytes_of(planted));
+    chmod(host(file.c_str()).c_str(), 0600);
+    ASSERT_EQ(chown(host(file.c_str()).c_str(), c.file_owner, c.file_owner), 0);
+    if (c.link) {
+      fs::create_symlink(dir_ + "/mine/target", host(name.c_str()));
+      ASSERT_EQ(lchown(host(name.c_str()).c_str(), c.link_owner, c.link_owner), 0);
+    }
+    HostVars vars((dir_ + "/home").c_str(), nullptr);
+    pc::dos_configure(dir_, {}, dir_ + "/" + c.dir);
+    if (c.legacy) {
+      pc::process::set_environment({});
+      build_settings_path();
+    } else {
+      use_quildata(std::string("C:\\") + c.dir);
+    }
+    settings = kDefaultSettings;
+    load_settings();
+    const bool trusted = c.reason == nullptr && !c.legacy;
+    EXPECT_EQ(settings.color_normal, trusted ? 0x1E : 0x07);
+
+    settings.color_normal = 0x2F;
+    settings_save_failed = 0;
+    save_settings();
+    EXPECT_EQ(settings_save_failed, c.reason ? 1 : 0);
+    if (c.reason) {
+      EXPECT_STREQ(pc::user_file_failure(), c.reason);
+    }
+    EXPECT_EQ(read_file(file.c_str()),
+              c.reason || c.legacy ? bytes_of(planted) : bytes_of(settings));
+    struct stat st {};
+    ASSERT_EQ(stat(host(file.c_str()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.file_owner);
+    EXPECT_EQ(fs::is_symlink(host(name.c_str())), c.link);
+    if (c.legacy) {
+      EXPECT_EQ(read_file("home/.config/quillmate/quil6.dat"), bytes_of(settings));
+    }
+  }
+}
+
 // Where the file lands for each environment: QUILDATA of any length as it is;
 // unset, the user's settings directory (made for the user alone at the first
 // save); set but empty, or with no home known, the start directory.
@@ -247,8 +368,7 @@ TEST_F(SettingsFile, LandsWhereTheEnvironmentSays) {
   fs::create_directories(dir_ + "/" + deep);
   fs::create_directories(dir_ + "/home");
   fs::create_directories(dir_ + "/work");
-  std::string quildata150 = "QUILDATA=C:\\" + deep;
-  for (char& c : quildata150) c = c == '/' ? '\\' : c;
+  const std::string quildata150 = "QUILDATA=C:\\" + backslashed(deep);
   ASSERT_EQ(quildata150.size(), 9u + 150u);
   const std::string home = dir_ + "/home", xdg = dir_ + "/xdg";
   struct Case {
@@ -256,8 +376,9 @@ TEST_F(SettingsFile, LandsWhereTheEnvironmentSays) {
     std::vector<std::string> env;
     const char* home;
     const char* xdg;
-    std::string file;  // below dir_
-    std::string made;  // a directory the save made, below dir_
+    std::string file;            // below dir_
+    std::string made;            // a directory the save made, below dir_
+    std::string start = "work";  // below dir_
   };
   const Case cases[] = {
       {"150 characters", {quildata150}, home.c_str(), xdg.c_str(), deep + "/quil6.dat", ""},
@@ -271,6 +392,22 @@ TEST_F(SettingsFile, LandsWhereTheEnvironmentSays) {
        "home/.config/quillmate"},
       {"no home", {}, nullptr, nullptr, "work/quil6.dat", ""},
       {"QUILDATA empty", {"QUILDATA="}, home.c_str(), xdg.c_str(), "work/quil6.dat", ""},
+      // Started too deep for DOS's paths, on a drive of its own: a host path is
+      // still the host's.
+      {"host path, started deep",
+       {"QUILDATA=" + home},
+       home.c_str(),
+       xdg.c_str(),
+       "home/quil6.dat",
+       "",
+       deep},
+      {"host path in '\\', started deep",
+       {"QUILDATA=" + backslashed(home)},
+       home.c_str(),
+       xdg.c_str(),
+       "home/quil6.dat",
+       "",
+       deep},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -278,7 +415,7 @@ TEST_F(SettingsFile, LandsWhereTheEnvironmentSays) {
     fs::remove_all(dir_ + "/home/.config");
     HostVars vars(c.home, c.xdg);
     pc::process::set_environment(c.env);
-    pc::dos_configure(dir_, {}, dir_ + "/work");
+    pc::dos_configure(dir_, {}, dir_ + "/" + c.start);
     build_settings_path();
     EXPECT_EQ(std::string(settings_host_path), dir_ + "/" + c.file);
     settings.color_today = 0x0C;
