@@ -513,7 +513,8 @@ void quit_menu() {
   return_to_start_dir();
   restore_kbd_flags();
   if (settings_save_failed == 1) show_settings_path_message();
-  pc::int21_exit(0);
+  // Settings that could not be written are a failure the caller can see.
+  pc::int21_exit(settings_save_failed == 1 ? 1 : 0);
 }
 
 void return_to_start_dir() {

@@ -29,6 +29,8 @@ bool in_user_dir = false;  // QUILDATA unset: the user's settings directory
 bool too_long = false;     // QUILDATA longer than any host path
 // The host path of settings_path; empty when it names none (an unmapped drive).
 char settings_file[kSettingsPathSize];
+// Why the save failed, for the exit's message; empty when its path was not found.
+char save_failure[80];
 
 const char* settings_file_name() {
   return video_segment == pc::kSegmentMono ? "quil6.mon" : "quil6.dat";
@@ -134,9 +136,17 @@ void save_settings() {
   }
   // The old file stays whole unless the new record is all on the disk.
   saved = saved && pc::replace_file(settings_file, &settings, sizeof settings);
+  save_failure[0] = '\0';
   if (!saved) {
     beep(kToneError);
     settings_save_failed = 1;
+    const bool not_found = too_long || settings_file[0] == '\0' ||
+                           pc::dos_error() == pc::kDosFileNotFound ||
+                           pc::dos_error() == pc::kDosPathNotFound;
+    if (!not_found) {
+      std::strncpy(save_failure, pc::user_file_failure(), sizeof save_failure - 1);
+      save_failure[sizeof save_failure - 1] = '\0';
+    }
   }
 }
 
@@ -156,10 +166,18 @@ void show_settings_path_message() {
       "Please read the manual page: man quillmate\r"
       "for easy instructions.\r"
       "Else your disk may be write-protected!\r"
-      "\r"
-      "Quillmate could not find the following path.\r"
-      "\r\r\r"
-      "Press a key.");
+      "\r");
+  // A path that is there but could not take the file: what the host said.
+  if (save_failure[0] == '\0') write_text("Quillmate could not find the following path.");
+  write_text("\r\r\r\rPress a key.");
+  if (save_failure[0] != '\0') {
+    char line[65] = "Settings not saved: ";  // one row inside the frame
+    size_t len = std::strlen(line);
+    for (size_t i = 0; save_failure[i] != '\0' && len + 1 < sizeof line; ++i) {
+      line[len++] = save_failure[i];
+    }
+    write_wrapped(13, 9, 64, 1, line, len);
+  }
   // Three rows inside the frame (columns 9 to 72) for the path.
   write_wrapped(14, 9, 64, 3, settings_host_path,
                 strnlen(settings_host_path, sizeof settings_host_path));

@@ -310,9 +310,11 @@ TEST(DirectoryFault, ListedDirectoryVanishes) {
 
 // --- The settings file at the exit ---------------------------------------------
 
-// The exit's message about the settings file: its text, and the host path
-// wrapped over rows 14 to 16 inside the frame (columns 9 to 72).
-void ExpectSettingsMessage(const Screen& m, const std::string& path, const std::string& what) {
+// The exit's message about the settings file: its text, with `why` on row 13
+// (the host's reason; by default that the path is not there), and the host
+// path wrapped over rows 14 to 16 inside the frame (columns 9 to 72).
+void ExpectSettingsMessage(const Screen& m, const std::string& path, const std::string& what,
+                           const std::string& why = "") {
   const std::string blank(60, ' ');
   const std::string message[] = {
       "Your SET QUILDATA=  statement is not set up correctly!",
@@ -320,7 +322,8 @@ void ExpectSettingsMessage(const Screen& m, const std::string& path, const std::
       "for easy instructions.",
       "Else your disk may be write-protected!",
       blank,
-      "Quillmate could not find the following path.",
+      why.empty() ? "Quillmate could not find the following path."
+                  : ("Settings not saved: " + why + std::string(64 - 20 - why.size(), ' ')),
       "",
       "",
       "",
@@ -343,21 +346,23 @@ void ExpectSettingsMessage(const Screen& m, const std::string& path, const std::
   }
 }
 
-// QUILDATA names a directory that is not there (also a long one), or goes
-// through a file: the exit shows the message with the host path, writes
-// nothing anywhere, and still ends with code 0.
+// QUILDATA names a directory that is not there (also a long one), goes
+// through a file, or may not be written: the exit shows the message with the
+// host path (and for a directory that is there, why the file could not be
+// written), writes nothing anywhere, and ends with code 1.
 TEST(SettingsFault, CannotBeWrittenAtTheExit) {
   const std::string long_name(150, 'q');
   struct Case {
     std::string quildata;
     std::string path_shown;  // below C:'s host directory
     bool read_only_dir;      // C:\RO exists without write permission (no such thing for root)
+    std::string why;         // the reason on the message's row 13, "" for a path not found
   };
   const Case cases[] = {
-      {"C:\\NOSUCH", "/NOSUCH/quil6.dat", false},
-      {"C:\\A.TXT", "/A.TXT/quil6.dat", false},
-      {"C:\\" + long_name, "/" + long_name + "/quil6.dat", false},
-      {"C:\\RO", "/RO/quil6.dat", true},
+      {"C:\\NOSUCH", "/NOSUCH/quil6.dat", false, ""},
+      {"C:\\A.TXT", "/A.TXT/quil6.dat", false, ""},
+      {"C:\\" + long_name, "/" + long_name + "/quil6.dat", false, ""},
+      {"C:\\RO", "/RO/quil6.dat", true, "Permission denied"},
   };
   for (const Case& c : cases) {
     if (c.read_only_dir && geteuid() == 0) continue;
@@ -376,9 +381,9 @@ TEST(SettingsFault, CannotBeWrittenAtTheExit) {
     EXPECT_EQ(r.shots[0].text(22, 55, 67), " Press a key ") << r.shots[0].dump();
     EXPECT_GE(error_beeps(r), 2) << "at the load and at the save";
     ExpectSettingsMessage(r.shots[2], fs::canonical(root.path()).string() + c.path_shown,
-                          c.quildata);
+                          c.quildata, c.why);
     EXPECT_TRUE(r.quit) << c.quildata;
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 1) << c.quildata;
     EXPECT_EQ(slurp(root.path() + "/A.TXT"), "keep me\n");
     int entries = 0;
     for (const auto& e : fs::recursive_directory_iterator(root.path())) entries += e.exists();
@@ -387,8 +392,8 @@ TEST(SettingsFault, CannotBeWrittenAtTheExit) {
 }
 
 // The disk under the settings file is full or read-only at the exit: the old
-// 316 bytes stay as they were, no temporary file is left, and the message
-// names the file.
+// 316 bytes stay as they were, no temporary file is left, the message names
+// the file and the host's reason, and the exit code is 1.
 TEST(SettingsFault, FullOrReadOnlyDiskKeepsTheOldFile) {
   for (const bool full : {true, false}) {
     const char* what = full ? "full" : "read-only";
@@ -407,8 +412,10 @@ TEST(SettingsFault, FullOrReadOnlyDiskKeepsTheOldFile) {
     const Result r = s.alt('f').key(pc::kKeyEsc).keys("y").capture().keys("x").run();
     ASSERT_FALSE(r.crashed) << what;
     ASSERT_EQ(r.shots.size(), 1u) << what << "\n" << r.last.dump();
-    ExpectSettingsMessage(r.shots[0], fs::canonical(file).string(), what);
+    ExpectSettingsMessage(r.shots[0], fs::canonical(file).string(), what,
+                          full ? "No space left on device" : "Read-only file system");
     EXPECT_TRUE(r.quit) << what;
+    EXPECT_EQ(r.exit_code, 1) << what;
     EXPECT_EQ(slurp(file), std::string(reinterpret_cast<const char*>(&old), sizeof old)) << what;
     int entries = 0;
     for (const auto& e : fs::directory_iterator(disk.path()))
