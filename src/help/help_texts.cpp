@@ -50,7 +50,8 @@ const KeyScreenText kMouseScreen = {"MOUSE-KEYS", "\377F10=This\377screen\377", 
 const char kHelpIntro[] =
     "Use the cursor keys to move to the file you want to print.\r"
     "[Home] = top-left       [End] = bottom-right\r"
-    "The space bar will mark or unmark the files.";
+    "The space bar will mark or unmark the files.\r"
+    "Copy/Move to SUB means \\SUB, from the root: \\TMP\\SUB, D:\\";
 
 const HelpKeyRow kHelpKeyRows[19] = {
     {5, "[ H]", 5, " Help menu"},

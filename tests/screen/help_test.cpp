@@ -61,6 +61,7 @@ TEST(HelpScreen, ShowsTheKeysColoursAndFunctionKeys) {
       << s.dump();
   EXPECT_EQ(At(s, 2, 2, 44), "[Home] = top-left       [End] = bottom-right");
   EXPECT_EQ(At(s, 3, 2, 44), "The space bar will mark or unmark the files.");
+  EXPECT_EQ(At(s, 4, 2, 58), "Copy/Move to SUB means \\SUB, from the root: \\TMP\\SUB, D:\\ ");
   // {row, label, explanation}; the label's leader of CDh and a 10h fill columns 2 to 11.
   struct Row {
     int row;
