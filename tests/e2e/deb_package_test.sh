@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: cpack builds it from the test build, dpkg-deb unpacks it
 # into a temporary root (nothing is installed on this machine), the files a
-# package owes are checked, lintian finds no error when it is installed, and the
+# package owes are checked (the lintian override in the package alone, no
+# library linked in vain), lintian finds no error when it is installed, and the
 # unpacked quillmate starts in tmux and quits.
 # Exit 0 pass, 77 skip (the last line says why), anything else fails.
 set -uo pipefail
@@ -13,10 +14,16 @@ command -v cpack >/dev/null 2>&1 || { echo "cpack is not installed"; exit 77; }
 # cpack finds the package's dependencies with these two.
 command -v dpkg-shlibdeps >/dev/null 2>&1 || { echo "dpkg-shlibdeps (dpkg-dev) is not installed"; exit 77; }
 command -v file >/dev/null 2>&1 || { echo "file is not installed"; exit 77; }
+command -v readelf >/dev/null 2>&1 || { echo "readelf (binutils) is not installed"; exit 77; }
 need_tmux
 [ -f "$BUILD/CMakeCache.txt" ] || { echo "no build in $BUILD"; exit 77; }
 
 (cd "$BUILD" && cpack -G DEB -B "$WORK/pkg" >"$WORK/cpack.log" 2>&1) || { cat "$WORK/cpack.log"; fail "cpack"; }
+# dpkg-shlibdeps warns of a library linked in vain (libformw once was).
+if grep -q "useless dependency" "$WORK/cpack.log"; then
+  grep "useless dependency" "$WORK/cpack.log"
+  fail "the binary links a library it does not use"
+fi
 deb="$(find "$WORK/pkg" -maxdepth 1 -name 'quillmate*.deb' | head -n 1)"
 [ -n "$deb" ] || fail "no .deb built"
 ROOTFS="$WORK/root"
@@ -29,6 +36,19 @@ file "$ROOTFS/usr/bin/quillmate" | grep -q ', stripped' || fail "the binary is n
 gzip -t "$ROOTFS/usr/share/man/man1/quillmate.1.gz" 2>/dev/null || fail "no gzipped man page"
 zcat "$ROOTFS/usr/share/man/man1/quillmate.1.gz" | grep -q '^\.SH SYNOPSIS' || fail "man page without SYNOPSIS"
 cmp -s "$DOC/copyright" "$E2E_ROOT/LICENSE" || fail "copyright file is not LICENSE"
+# The lintian override is there only for the ncurses linked in, and only in the
+# package: cmake --install leaves it out.
+override="$ROOTFS/usr/share/lintian/overrides/quillmate"
+if readelf -d "$ROOTFS/usr/bin/quillmate" | grep -q 'NEEDED.*libncursesw'; then
+  [ ! -e "$override" ] || fail "a lintian override for an ncurses that is not linked in"
+else
+  grep -q '^quillmate: embedded-library ncurses' "$override" 2>/dev/null ||
+    fail "no lintian override for the ncurses linked in"
+fi
+cmake --install "$BUILD" --prefix "$WORK/local" >"$WORK/install.log" 2>&1 ||
+  { cat "$WORK/install.log"; fail "cmake --install"; }
+[ -x "$WORK/local/bin/quillmate" ] || fail "cmake --install put no bin/quillmate"
+[ ! -e "$WORK/local/share/lintian" ] || fail "cmake --install put a lintian override in the prefix"
 version="$(dpkg-deb -f "$deb" Version)"
 top="$(zcat "$DOC/changelog.gz" 2>/dev/null | head -n 1)"
 [[ "$top" == "quillmate ($version) "* ]] || fail "changelog starts '$top', not version $version"
