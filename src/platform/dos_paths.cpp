@@ -77,6 +77,13 @@ std::string_view drop_trailing_dots(std::string_view token) {
   return token;
 }
 
+// DOS reads " NAME " as "NAME": a name has no blanks around it.
+std::string_view drop_blanks(std::string_view token) {
+  while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
+  while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
+  return token;
+}
+
 // The host name of `typed` in directory `dir`; false when there is none.
 bool find_in(const std::string& dir, std::string_view typed, std::string* host_name) {
   int error = 0;
@@ -278,7 +285,8 @@ bool resolve(const char* path, Want want, Resolved* out) {
   }
   std::vector<std::string>& comps = out->comps;
   for (size_t t = 0; t < walk; ++t) {
-    std::string_view token = drop_trailing_dots(tokens[t]);
+    const std::string_view as_typed = drop_trailing_dots(tokens[t]);
+    std::string_view token = drop_trailing_dots(drop_blanks(as_typed));
     bool last = t + 1 == walk && want != Want::kPattern;
     if (token == ".") continue;
     if (token == "..") {
@@ -287,7 +295,10 @@ bool resolve(const char* path, Want want, Resolved* out) {
     }
     std::string dir = host_join(drive, comps);
     std::string name;
-    if (!token.empty() && find_in(dir, token, &name)) {
+    // A host name with blanks of its own is found as typed; any other name, old
+    // or new, is the name without them.
+    if ((token != as_typed && find_in(dir, as_typed, &name)) ||
+        (!token.empty() && find_in(dir, token, &name))) {
       comps.push_back(std::move(name));
       continue;
     }

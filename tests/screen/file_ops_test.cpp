@@ -539,6 +539,11 @@ TEST(RenameEntry, FilesAndDirectoriesTakeTheTypedName) {
       {0, "NEWDIR", "EMPTY", "NEWDIR", "<DIR> EMPTY>"},
       {2, "B.TXT", "A.TXT", nullptr, "A.TXT>"},  // never over an existing name
       {2, "", "A.TXT", nullptr, "A.TXT>"},
+      // A DOS name has no blanks around it: they are dropped.
+      {2, "Z.TXT  ", "A.TXT", "Z.TXT", "A.TXT>"},
+      {2, "  Z.TXT", "A.TXT", "Z.TXT", "A.TXT>"},
+      {2, " B.TXT ", "A.TXT", nullptr, "A.TXT>"},
+      {2, "   ", "A.TXT", nullptr, "A.TXT>"},
   };
   for (const Case& c : cases) {
     EntryTree t;
@@ -562,6 +567,7 @@ TEST(RenameEntry, FilesAndDirectoriesTakeTheTypedName) {
       EXPECT_EQ(slurp(t.at("B.TXT")), "b\n") << c.typed;
       EXPECT_EQ(count_error_beeps(r), 1) << c.typed;
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.root.path()), {}), 4) << c.typed;
   }
 }
 
