@@ -169,7 +169,7 @@ void close_file(OpenFile& f) {
 }
 
 // A destination that is not a complete copy never takes the name: closing its
-// handle removes the temporary file, and whatever had the name stays.
+// handle drops it, and whatever had the name stays.
 void abandon_dest() { close_file(dest); }
 
 bool file_size(uint16_t handle, uint64_t* size) {
