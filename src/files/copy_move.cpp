@@ -501,6 +501,7 @@ void CopyMarked() {
   copy_marked_files();
   close_file(source);
   close_file(dest);
+  pc::copy_end();
   repaint_grid();
   close_window();
   restore_screen(saved);

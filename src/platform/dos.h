@@ -74,6 +74,10 @@ bool copy_target(uint16_t source, const char* dir, char* short_name, bool* exist
 // program, drops the copy.
 bool copy_create(uint16_t source, const char* dir, bool replace, uint16_t* handle);
 bool copy_commit(uint16_t handle);
+// Ends a run of copies: the destination directory that copy_target and
+// copy_create resolved and held open for it is let go, so that nothing of this
+// program keeps it busy (a stick can be unmounted).
+void copy_end();
 // 42h with 64-bit offsets: whence 0 start, 1 current, 2 end.
 bool int21_seek(uint16_t handle, uint8_t whence, int64_t offset, uint64_t* new_pos);
 // 5700h / 5701h: packed DOS time and date of an open file.

@@ -537,9 +537,9 @@ bool copy_permissions(uint16_t from, uint16_t to) {
 
 namespace {
 
-// The destination directory of the copies, resolved once for a run of copies
-// into it: the DOS path, the current directory it was resolved from, the host
-// directory and a descriptor of it.
+// The destination directory of a run of copies, resolved at its first file and
+// held until copy_end: the DOS path, the current directory it was resolved
+// from, the host directory and a descriptor of it.
 struct CopyDir {
   std::string dos;
   uint8_t drive = 0;  // the current drive then
@@ -701,7 +701,10 @@ bool copy_commit(uint16_t handle) {
   return true;
 }
 
+void copy_end() { copy_dir = CopyDir{}; }
+
 void dos_close_all() {
+  copy_end();
   printer_set_ending(true);
   for (uint16_t h = kStdPrinterHandle; h < kMaxHandles; ++h) {
     Handle* e = &table()[h];
