@@ -80,6 +80,9 @@ bool copy_commit(uint16_t handle);
 void copy_end();
 // 42h with 64-bit offsets: whence 0 start, 1 current, 2 end.
 bool int21_seek(uint16_t handle, uint8_t whence, int64_t offset, uint64_t* new_pos);
+// The size of an open file, as a seek to its end tells, without moving its
+// pointer (0 for a device).
+bool file_size_of(uint16_t handle, uint64_t* size);
 // 5700h / 5701h: packed DOS time and date of an open file.
 bool int21_get_file_time(uint16_t handle, uint16_t* time, uint16_t* date);
 bool int21_set_file_time(uint16_t handle, uint16_t time, uint16_t date);

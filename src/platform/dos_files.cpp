@@ -45,9 +45,11 @@ struct Handle {
   void drop_ahead() { ahead_len = ahead_at = 0; }
   std::string host;  // kFile: the host path it was opened by
   mode_t mode = 0;   // kFile: its permission bits when it was opened
-  // kFile: the modification time seen at the open, good for a time stamp asked
-  // for by the very next file call (file_calls then opened_at + 1).
+  // kFile: the size and modification time seen at the open, good for the size
+  // and the time stamp asked for by the file calls right after it, while no
+  // other call has come between (the last of them at opened_at).
   struct timespec opened_mtime {};
+  uint64_t opened_size = 0;
   uint64_t opened_at = 0;
   // A copy's destination (copy_create): the bytes go to a staged file in the
   // destination directory, which copy_commit names `name` there. Closed
@@ -122,6 +124,7 @@ bool open_host(const std::string& host, int flags, mode_t mode, uint16_t* handle
   table()[h].host = host;
   table()[h].mode = st.st_mode;
   table()[h].opened_mtime = st.st_mtim;
+  table()[h].opened_size = static_cast<uint64_t>(st.st_size);
   table()[h].opened_at = file_calls;
   *handle = h;
   return true;
@@ -170,6 +173,15 @@ bool close_entry(Handle* e, bool keep_slot) {
   }
   if (!keep_slot) e->kind = Handle::Kind::kFree;
   return ok;
+}
+
+// Whether the status seen at a file's open still stands: nothing of this
+// program but questions of the same kind on that handle has come between the
+// open and now. Each such question carries it on to the next call.
+bool status_of_open(Handle* e) {
+  if (e->opened_at == 0 || e->opened_at + 1 != file_calls) return false;
+  e->opened_at = file_calls;
+  return true;
 }
 
 }  // namespace
@@ -254,12 +266,15 @@ bool int21_open(const char* path, uint8_t mode, uint16_t* handle) {
     return bound_fd >= 0 && adopt_host_fd(bound_fd, true, stamp_now, handle);
   }
   Resolved r;
-  r.stat_of_last_call = access_mode == 0;  // the open and its fstat check it again
+  // An open for reading and its fstat check the file again.
+  r.stat_of_last_call = r.opens_and_checks = access_mode == 0;
   if (!resolve(path, Want::kExisting, &r)) return false;
-  struct stat& st = r.st;
-  if (!r.stat_taken && stat(r.host.c_str(), &st) != 0) return fail_errno(errno);
-  if (!S_ISREG(st.st_mode)) return fail(kDosAccessDenied);
-  if (access_mode != 0 && read_only(r.host, st)) return fail(kDosAccessDenied);
+  if (!r.listed_regular) {
+    struct stat& st = r.st;
+    if (!r.stat_taken && stat(r.host.c_str(), &st) != 0) return fail_errno(errno);
+    if (!S_ISREG(st.st_mode)) return fail(kDosAccessDenied);
+    if (access_mode != 0 && read_only(r.host, st)) return fail(kDosAccessDenied);
+  }
   static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
   return open_host(r.host, kFlags[access_mode], 0, handle);
 }
@@ -440,14 +455,30 @@ bool int21_get_file_time(uint16_t handle, uint16_t* time, uint16_t* date) {
     *date = static_cast<uint16_t>(((d.year - 1980) << 9) | (d.month << 5) | d.day);
     return true;
   }
-  if (e->opened_at != 0 && e->opened_at + 1 == file_calls) {
-    // Nothing of this program has come between the open and now.
+  if (status_of_open(e)) {
     dos_stamp(e->opened_mtime.tv_sec, time, date);
     return true;
   }
   struct stat st;
   if (fstat(e->fd, &st) != 0) return fail_errno(errno);
   dos_stamp(st.st_mtim.tv_sec, time, date);
+  return true;
+}
+
+bool file_size_of(uint16_t handle, uint64_t* size) {
+  Handle* e = get(handle);
+  if (e == nullptr) return fail(kDosInvalidHandle);
+  if (e->kind != Handle::Kind::kFile) {
+    *size = 0;
+    return true;
+  }
+  if (status_of_open(e)) {
+    *size = e->opened_size;
+    return true;
+  }
+  struct stat st;
+  if (fstat(e->fd, &st) != 0) return fail_errno(errno);
+  *size = static_cast<uint64_t>(st.st_size);
   return true;
 }
 
@@ -546,8 +577,6 @@ struct CopyDir {
   Drive named;        // the drive the path names, as it was then
   std::string host;
   std::shared_ptr<int> fd;
-  dev_t dev = 0;
-  ino_t ino = 0;
   bool unnamed = true;  // its file system may hold unnamed files (O_TMPFILE)
 };
 CopyDir copy_dir;
@@ -562,12 +591,7 @@ bool same_drive(const Drive& a, const Drive& b) { return a.root == b.root && a.c
 bool open_copy_dir(const char* dir) {
   if (copy_dir.fd && copy_dir.dos == dir && copy_dir.drive == current_drive &&
       same_drive(copy_dir.named, named_drive(dir))) {
-    // Still the directory it was (not removed or replaced meanwhile).
-    struct stat st;
-    if (stat(copy_dir.host.c_str(), &st) == 0 && st.st_dev == copy_dir.dev &&
-        st.st_ino == copy_dir.ino) {
-      return true;
-    }
+    return true;
   }
   copy_dir = CopyDir{};
   Resolved r;
@@ -577,17 +601,11 @@ bool open_copy_dir(const char* dir) {
   }
   int fd = ::open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return fail_errno(errno == ENOTDIR ? ENOENT : errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    ::close(fd);
-    return fail_errno(errno);
-  }
   auto held = std::shared_ptr<int>(new int(fd), [](int* p) {
     ::close(*p);
     delete p;
   });
-  copy_dir =
-      CopyDir{dir, current_drive, named_drive(dir), r.host, std::move(held), st.st_dev, st.st_ino};
+  copy_dir = CopyDir{dir, current_drive, named_drive(dir), r.host, std::move(held)};
   return true;
 }
 

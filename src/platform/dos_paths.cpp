@@ -1,5 +1,6 @@
 // DOS drives and paths: the drive table, each drive's current directory, and
 // the resolution of DOS paths to host paths through 8.3 names.
+#include <dirent.h>
 #include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -181,6 +182,16 @@ bool resolve_listed(uint8_t d, std::string_view p, Resolved* out) {
   static ListedEntry last;
   const bool same_dir =
       last.at != 0 && last.drive == d && last.root == drive.root && last.cwd == drive.cwd;
+  auto give = [&](const std::string& name, const std::string& host) {
+    out->drive = d;
+    out->exists = true;
+    out->leaf.clear();
+    out->comps = drive.cwd;
+    out->comps.push_back(name);
+    out->host = host;
+    out->parent_host = last.dir;
+    return true;
+  };
   if (same_dir && out->stat_of_last_call && last.at + 1 == file_calls &&
       last.changes == listing_changes() && last.token == token) {
     // The same name as the call just before, with the listings as they were:
@@ -195,8 +206,15 @@ bool resolve_listed(uint8_t d, std::string_view p, Resolved* out) {
       last.dir = host_join(drive, drive.cwd);
     }
     std::string name;
-    if (!cached_short_entry(last.dir, token, &name)) return false;
+    uint8_t kind = DT_UNKNOWN;
+    if (!cached_short_entry(last.dir, token, &name, &kind)) return false;
     std::string host = last.dir + (last.dir.back() == '/' ? "" : "/") + name;
+    if (out->opens_and_checks && kind == DT_REG) {
+      // The open finds out whether it is there, and what it is.
+      last.at = 0;
+      out->listed_regular = true;
+      return give(name, host);
+    }
     if (out->stat_of_last_call && last.at != 0 && last.at + 1 == file_calls && last.host == host) {
       out->st = last.st;
     } else if (stat(host.c_str(), &out->st) != 0) {
@@ -210,14 +228,7 @@ bool resolve_listed(uint8_t d, std::string_view p, Resolved* out) {
   last.at = file_calls;
   last.changes = listing_changes();
   out->stat_taken = true;
-  out->drive = d;
-  out->exists = true;
-  out->leaf.clear();
-  out->comps = drive.cwd;
-  out->comps.push_back(last.name);
-  out->host = last.host;
-  out->parent_host = last.dir;
-  return true;
+  return give(last.name, last.host);
 }
 
 }  // namespace
@@ -253,6 +264,7 @@ bool resolve(const char* path, Want want, Resolved* out) {
   if (!drive.mapped) return fail(kDosInvalidDrive);
 
   out->stat_taken = false;
+  out->listed_regular = false;
   if (want == Want::kExisting && resolve_listed(d, p, out)) return true;
   out->drive = d;
   out->exists = true;

@@ -387,7 +387,9 @@ TEST_F(Dos, HandlesReadWriteSeekAndTruncate) {
   uint32_t done;
   ASSERT_TRUE(pc::int21_write(h, "hello world", 11, &done));
   EXPECT_EQ(done, 11u);
-  uint64_t pos;
+  uint64_t pos, size;
+  ASSERT_TRUE(pc::file_size_of(h, &size));  // the size now, not the one at the open
+  EXPECT_EQ(size, 11u);
   ASSERT_TRUE(pc::int21_seek(h, 0, 5, &pos));
   ASSERT_TRUE(pc::int21_write(h, "", 0, &done));  // truncates here
   ASSERT_TRUE(pc::int21_seek(h, 2, 0, &pos));
@@ -781,6 +783,7 @@ TEST_F(Dos, CopyTakesTheNameOnlyWhenCommitted) {
         EXPECT_TRUE(pc::int21_close(copy));
       }
       pc::int21_close(src);
+      pc::copy_end();
       EXPECT_EQ(fs::exists(target) ? read_file(target) : "", c.after)
           << c.before << c.commit << unnamed;
       EXPECT_EQ(std::distance(fs::directory_iterator(dest), {}), *c.after ? 1 : 0) << unnamed;
