@@ -169,15 +169,8 @@ void close_file(OpenFile& f) {
 }
 
 // A destination that is not a complete copy never takes the name: closing its
-// handle removes the temporary file, and whatever had the name stays.
+// handle drops it, and whatever had the name stays.
 void abandon_dest() { close_file(dest); }
-
-bool file_size(uint16_t handle, uint64_t* size) {
-  uint64_t at = 0;
-  const bool ok = pc::int21_seek(handle, 2, 0, size);
-  pc::int21_seek(handle, 0, 0, &at);
-  return ok;
-}
 
 // Whether a failed write or close means the disk is full rather than broken
 // (the extended error "disk full"; a full disk normally shows as a short write).
@@ -214,7 +207,7 @@ FileOutcome check_existing_dest() {
   uint16_t probe = 0;
   if (pc::int21_open(dest_path, 0, &probe)) {
     const bool same = pc::same_file(source.handle, probe);
-    file_size(probe, &dest_size);
+    pc::file_size_of(probe, &dest_size);
     pc::int21_close(probe);
     if (same) {
       refuse_copy_to_itself();
@@ -313,7 +306,9 @@ FileOutcome copy_one() {
     return report_missing_source(pc::dos_error());
   }
   source.open = true;
-  if (!file_size(source.handle, &source_size)) source_size = 0;
+  // The stamp and the size as the open saw them.
+  pc::int21_get_file_time(source.handle, &source_time, &source_date);
+  if (!pc::file_size_of(source.handle, &source_size)) source_size = 0;
   bool exists = false;
   if (!name_dest(&exists)) {
     show_progress(false);
@@ -328,7 +323,8 @@ FileOutcome copy_one() {
   pc::work_poll();
   FileOutcome outcome = exists ? check_existing_dest() : kCopied;
   if (outcome == kCopied) {
-    pc::int21_get_file_time(source.handle, &source_time, &source_date);
+    // The user may have taken a while over the question: the stamp as it is now.
+    if (exists) pc::int21_get_file_time(source.handle, &source_time, &source_date);
     outcome = open_dest(exists);
   }
   if (outcome == kCopied) outcome = transfer();
@@ -501,6 +497,7 @@ void CopyMarked() {
   copy_marked_files();
   close_file(source);
   close_file(dest);
+  pc::copy_end();
   repaint_grid();
   close_window();
   restore_screen(saved);

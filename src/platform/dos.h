@@ -63,17 +63,26 @@ bool copy_block(uint16_t from, uint16_t to, void* buf, uint32_t count, uint32_t*
 // or will have once copied (NUL-ended, 13 bytes).
 bool copy_target(uint16_t source, const char* dir, char* short_name, bool* exists);
 // copy_create (after copy_target on the same directory): a handle for the
-// copy's bytes, open on a new hidden temporary file in that directory. With
-// `replace` the copy is to replace the file of that name (refused with 5 when
-// that is read-only or no regular file; a link is followed). copy_commit closes
-// the handle and only then gives the file the name, replacing a file of that
-// name only when `replace`; on any failure the temporary file is removed and
-// the name keeps what it had. int21_close on the handle, or the end of the
-// program, removes the temporary file.
+// copy's bytes, open on a new file in that directory that no listing shows (an
+// unnamed one where the file system allows it, so that even a kill leaves
+// nothing). With `replace` the copy is to replace the file of that name
+// (refused with 5 when that is read-only or no regular file; a link is
+// followed). copy_commit closes the handle and only then gives the file the
+// name, replacing a file of that name only when `replace`, and then only once
+// the copy is on the disk; on any failure nothing of the copy stays and the
+// name keeps what it had. int21_close on the handle, or the end of the
+// program, drops the copy.
 bool copy_create(uint16_t source, const char* dir, bool replace, uint16_t* handle);
 bool copy_commit(uint16_t handle);
+// Ends a run of copies: the destination directory that copy_target and
+// copy_create resolved and held open for it is let go, so that nothing of this
+// program keeps it busy (a stick can be unmounted).
+void copy_end();
 // 42h with 64-bit offsets: whence 0 start, 1 current, 2 end.
 bool int21_seek(uint16_t handle, uint8_t whence, int64_t offset, uint64_t* new_pos);
+// The size of an open file, as a seek to its end tells, without moving its
+// pointer (0 for a device).
+bool file_size_of(uint16_t handle, uint64_t* size);
 // 5700h / 5701h: packed DOS time and date of an open file.
 bool int21_get_file_time(uint16_t handle, uint16_t* time, uint16_t* date);
 bool int21_set_file_time(uint16_t handle, uint16_t time, uint16_t date);

@@ -20,6 +20,7 @@
 #include "platform/dos_internal.h"
 #include "platform/printer.h"
 #include "platform/short_names.h"
+#include "platform/staged_file.h"
 #include "platform/text_reading.h"
 
 namespace pc {
@@ -44,17 +45,20 @@ struct Handle {
   void drop_ahead() { ahead_len = ahead_at = 0; }
   std::string host;  // kFile: the host path it was opened by
   mode_t mode = 0;   // kFile: its permission bits when it was opened
-  // kFile: the modification time seen at the open, good for a time stamp asked
-  // for by the very next file call (file_calls then opened_at + 1).
+  // kFile: the size and modification time seen at the open, good for the size
+  // and the time stamp asked for by the file calls right after it, while no
+  // other call has come between (the last of them at opened_at).
   struct timespec opened_mtime {};
+  uint64_t opened_size = 0;
   uint64_t opened_at = 0;
-  // A copy's destination (copy_create): the bytes go to `temp` in the directory
-  // open on dir_fd; copy_commit renames it to `name` in the one open on
-  // target_fd. Closed without a commit, the temporary file is removed.
+  // A copy's destination (copy_create): the bytes go to a staged file in the
+  // destination directory, which copy_commit names `name` there. Closed
+  // without a commit, nothing of it stays.
   bool copy = false, replace = false;
-  int dir_fd = -1, target_fd = -1;
-  std::shared_ptr<int> dir_ref;  // holds dir_fd open while it is the copies' directory's
-  std::string temp, name, target_host;
+  StagedFile staged;
+  int own_dir_fd = -1;           // a directory opened for this copy alone (a link's), or -1
+  std::shared_ptr<int> dir_ref;  // holds the copies' directory open while the copy is open
+  std::string name, target_host;
 };
 
 constexpr uint32_t kReadAhead = 64 * 1024;  // bytes
@@ -120,16 +124,16 @@ bool open_host(const std::string& host, int flags, mode_t mode, uint16_t* handle
   table()[h].host = host;
   table()[h].mode = st.st_mode;
   table()[h].opened_mtime = st.st_mtim;
+  table()[h].opened_size = static_cast<uint64_t>(st.st_size);
   table()[h].opened_at = file_calls;
   *handle = h;
   return true;
 }
 
 void close_copy_dirs(Handle* e) {
-  if (e->target_fd >= 0 && e->target_fd != e->dir_fd) ::close(e->target_fd);
-  if (e->dir_fd >= 0 && !e->dir_ref) ::close(e->dir_fd);
+  if (e->own_dir_fd >= 0) ::close(e->own_dir_fd);
+  e->own_dir_fd = -1;
   e->dir_ref.reset();
-  e->dir_fd = e->target_fd = -1;
   e->copy = false;
 }
 
@@ -151,14 +155,15 @@ bool read_host(Handle* e, char* p, uint32_t count, uint32_t* done) {
 bool close_entry(Handle* e, bool keep_slot) {
   bool ok = true;
   if (e->kind == Handle::Kind::kFile) {
-    ok = ::close(e->fd) == 0 || errno == EINTR;
-    // Write-back that finds the disk full fails only here (NFS, quotas).
-    if (!ok) last_error = errno == ENOSPC || errno == EDQUOT ? kDosDiskFull : kDosAccessDenied;
-    e->fd = -1;
     if (e->copy) {  // a copy closed without its commit: it never takes the name
-      unlinkat(e->dir_fd, e->temp.c_str(), 0);
+      drop_staged_file(&e->staged);
       close_copy_dirs(e);
+    } else {
+      ok = ::close(e->fd) == 0 || errno == EINTR;
+      // Write-back that finds the disk full fails only here (NFS, quotas).
+      if (!ok) last_error = errno == ENOSPC || errno == EDQUOT ? kDosDiskFull : kDosAccessDenied;
     }
+    e->fd = -1;
     e->host.clear();
     e->opened_at = 0;
   } else if (e->kind == Handle::Kind::kPrinter && e->job) {
@@ -168,6 +173,15 @@ bool close_entry(Handle* e, bool keep_slot) {
   }
   if (!keep_slot) e->kind = Handle::Kind::kFree;
   return ok;
+}
+
+// Whether the status seen at a file's open still stands: nothing of this
+// program but questions of the same kind on that handle has come between the
+// open and now. Each such question carries it on to the next call.
+bool status_of_open(Handle* e) {
+  if (e->opened_at == 0 || e->opened_at + 1 != file_calls) return false;
+  e->opened_at = file_calls;
+  return true;
 }
 
 }  // namespace
@@ -252,12 +266,15 @@ bool int21_open(const char* path, uint8_t mode, uint16_t* handle) {
     return bound_fd >= 0 && adopt_host_fd(bound_fd, true, stamp_now, handle);
   }
   Resolved r;
-  r.stat_of_last_call = access_mode == 0;  // the open and its fstat check it again
+  // An open for reading and its fstat check the file again.
+  r.stat_of_last_call = r.opens_and_checks = access_mode == 0;
   if (!resolve(path, Want::kExisting, &r)) return false;
-  struct stat& st = r.st;
-  if (!r.stat_taken && stat(r.host.c_str(), &st) != 0) return fail_errno(errno);
-  if (!S_ISREG(st.st_mode)) return fail(kDosAccessDenied);
-  if (access_mode != 0 && read_only(r.host, st)) return fail(kDosAccessDenied);
+  if (!r.listed_regular) {
+    struct stat& st = r.st;
+    if (!r.stat_taken && stat(r.host.c_str(), &st) != 0) return fail_errno(errno);
+    if (!S_ISREG(st.st_mode)) return fail(kDosAccessDenied);
+    if (access_mode != 0 && read_only(r.host, st)) return fail(kDosAccessDenied);
+  }
   static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
   return open_host(r.host, kFlags[access_mode], 0, handle);
 }
@@ -438,14 +455,30 @@ bool int21_get_file_time(uint16_t handle, uint16_t* time, uint16_t* date) {
     *date = static_cast<uint16_t>(((d.year - 1980) << 9) | (d.month << 5) | d.day);
     return true;
   }
-  if (e->opened_at != 0 && e->opened_at + 1 == file_calls) {
-    // Nothing of this program has come between the open and now.
+  if (status_of_open(e)) {
     dos_stamp(e->opened_mtime.tv_sec, time, date);
     return true;
   }
   struct stat st;
   if (fstat(e->fd, &st) != 0) return fail_errno(errno);
   dos_stamp(st.st_mtim.tv_sec, time, date);
+  return true;
+}
+
+bool file_size_of(uint16_t handle, uint64_t* size) {
+  Handle* e = get(handle);
+  if (e == nullptr) return fail(kDosInvalidHandle);
+  if (e->kind != Handle::Kind::kFile) {
+    *size = 0;
+    return true;
+  }
+  if (status_of_open(e)) {
+    *size = e->opened_size;
+    return true;
+  }
+  struct stat st;
+  if (fstat(e->fd, &st) != 0) return fail_errno(errno);
+  *size = static_cast<uint64_t>(st.st_size);
   return true;
 }
 
@@ -535,17 +568,16 @@ bool copy_permissions(uint16_t from, uint16_t to) {
 
 namespace {
 
-// The destination directory of the copies, resolved once for a run of copies
-// into it: the DOS path, the current directory it was resolved from, the host
-// directory and a descriptor of it.
+// The destination directory of a run of copies, resolved at its first file and
+// held until copy_end: the DOS path, the current directory it was resolved
+// from, the host directory and a descriptor of it.
 struct CopyDir {
   std::string dos;
   uint8_t drive = 0;  // the current drive then
   Drive named;        // the drive the path names, as it was then
   std::string host;
   std::shared_ptr<int> fd;
-  dev_t dev = 0;
-  ino_t ino = 0;
+  bool unnamed = true;  // its file system may hold unnamed files (O_TMPFILE)
 };
 CopyDir copy_dir;
 
@@ -559,12 +591,7 @@ bool same_drive(const Drive& a, const Drive& b) { return a.root == b.root && a.c
 bool open_copy_dir(const char* dir) {
   if (copy_dir.fd && copy_dir.dos == dir && copy_dir.drive == current_drive &&
       same_drive(copy_dir.named, named_drive(dir))) {
-    // Still the directory it was (not removed or replaced meanwhile).
-    struct stat st;
-    if (stat(copy_dir.host.c_str(), &st) == 0 && st.st_dev == copy_dir.dev &&
-        st.st_ino == copy_dir.ino) {
-      return true;
-    }
+    return true;
   }
   copy_dir = CopyDir{};
   Resolved r;
@@ -574,17 +601,11 @@ bool open_copy_dir(const char* dir) {
   }
   int fd = ::open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return fail_errno(errno == ENOTDIR ? ENOENT : errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    ::close(fd);
-    return fail_errno(errno);
-  }
   auto held = std::shared_ptr<int>(new int(fd), [](int* p) {
     ::close(*p);
     delete p;
   });
-  copy_dir =
-      CopyDir{dir, current_drive, named_drive(dir), r.host, std::move(held), st.st_dev, st.st_ino};
+  copy_dir = CopyDir{dir, current_drive, named_drive(dir), r.host, std::move(held)};
   return true;
 }
 
@@ -597,6 +618,10 @@ bool source_name(uint16_t source, std::string* name) {
   const size_t slash = e->host.rfind('/');
   *name = e->host.substr(slash == std::string::npos ? 0 : slash + 1);
   return !name->empty() || fail(kDosInvalidHandle);
+}
+
+std::string join_host(const std::string& dir, const std::string& name) {
+  return dir + (dir == "/" ? "" : "/") + name;
 }
 
 }  // namespace
@@ -619,71 +644,56 @@ bool copy_create(uint16_t source, const char* dir, bool replace, uint16_t* handl
   if (!allocate(&h)) return false;
   Handle& e = table()[h];
   e.dir_ref = copy_dir.fd;
-  e.dir_fd = e.target_fd = *copy_dir.fd;
+  int dir_fd = *copy_dir.fd;
+  bool* unnamed = &copy_dir.unnamed;
+  bool own_unnamed = true;
   e.name = name;
   e.target_host = copy_dir.host;
   e.replace = replace;
   struct stat st;
-  if (replace && fstatat(e.dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (replace && fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISLNK(st.st_mode)) {
     // A link to a file is followed, as a write through it would go: the copy
-    // replaces the file it points to, and its temporary file goes beside it.
+    // replaces the file it points to, made beside it.
     char real[PATH_MAX];
-    const std::string link = copy_dir.host + (copy_dir.host == "/" ? "" : "/") + name;
-    if (realpath(link.c_str(), real) != nullptr) {
+    if (realpath(join_host(copy_dir.host, name).c_str(), real) != nullptr) {
       std::string r(real);
       const size_t slash = r.rfind('/');
       e.target_host = slash == 0 ? "/" : r.substr(0, slash);
       e.name = r.substr(slash + 1);
-      const int fd = ::open(e.target_host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd < 0) {
+      e.own_dir_fd = ::open(e.target_host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (e.own_dir_fd < 0) {
         const int err = errno;
         close_copy_dirs(&e);
         return fail_errno(err);
       }
       e.dir_ref.reset();
-      e.dir_fd = e.target_fd = fd;
+      dir_fd = e.own_dir_fd;
+      unnamed = &own_unnamed;
     }
   }
-  if (replace && fstatat(e.target_fd, e.name.c_str(), &st, 0) == 0) {
-    const std::string target = e.target_host + (e.target_host == "/" ? "" : "/") + e.name;
-    if (!S_ISREG(st.st_mode) || read_only(target, st)) {
+  if (replace && fstatat(dir_fd, e.name.c_str(), &st, 0) == 0) {
+    if (!S_ISREG(st.st_mode) || read_only(join_host(e.target_host, e.name), st)) {
       close_copy_dirs(&e);
       return fail(kDosAccessDenied);
     }
   }
-  // A hidden name of its own, which no listing shows and no user mistakes for
-  // the file: ".quil-" and six random characters.
-  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  static uint64_t seed = static_cast<uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^
-                         static_cast<uint64_t>(::time(nullptr));
   // The source's permission bits from the start, where the umask lets them
   // through (copy_permissions then has nothing to do).
-  const Handle* src = get(source);
-  const mode_t bits = src->mode & 0777;
+  const mode_t bits = get(source)->mode & 0777;
   static const mode_t mask = current_umask();
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    std::string temp = ".quil-";
-    for (int i = 0; i < 6; ++i) {
-      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-      temp += kChars[(seed >> 33) % 36];
-    }
-    fd = openat(e.dir_fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, bits);
-    if (fd >= 0) e.temp = std::move(temp);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    const int err = errno;
+  int error = 0;
+  if (!stage_file(dir_fd, bits, unnamed, &e.staged, &error)) {
     close_copy_dirs(&e);
-    return fail_errno(err);
+    return fail_errno(error);
   }
   e.kind = Handle::Kind::kFile;
-  e.fd = fd;
+  e.fd = e.staged.fd;
   e.mode = bits & ~mask;
   e.read_ahead = false;
   e.drop_ahead();
-  e.host = e.target_host + (e.target_host == "/" ? "" : "/") + e.temp;
+  e.host = join_host(e.target_host, e.name);
+  e.opened_at = 0;
   e.copy = true;
   *handle = h;
   return true;
@@ -692,40 +702,27 @@ bool copy_create(uint16_t source, const char* dir, bool replace, uint16_t* handl
 bool copy_commit(uint16_t handle) {
   Handle* e = get(handle);
   if (e == nullptr || !e->copy) return fail(kDosInvalidHandle);
-  const int dir_fd = e->dir_fd, target_fd = e->target_fd;
-  std::shared_ptr<int> dir_ref = std::move(e->dir_ref);
-  const bool replace = e->replace;
-  e->dir_fd = e->target_fd = -1;  // the close below must leave them open
-  e->copy = false;
-  const std::string temp = e->temp, name = e->name, target_host = e->target_host;
-  const bool closed = close_entry(e, false);
-  auto finish = [&](bool ok) {
-    if (!ok) unlinkat(dir_fd, temp.c_str(), 0);
-    if (target_fd != dir_fd) ::close(target_fd);
-    if (!dir_ref) ::close(dir_fd);
-    invalidate_listing(target_host);
-    return ok;
-  };
-  if (!closed) return finish(false);
-  int r;
-  if (replace) {
-    r = renameat(dir_fd, temp.c_str(), target_fd, name.c_str());
-  } else {
-    // A file that took the name meanwhile is never replaced unasked.
-    r = renameat2(dir_fd, temp.c_str(), target_fd, name.c_str(), RENAME_NOREPLACE);
-    if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      r = linkat(dir_fd, temp.c_str(), target_fd, name.c_str(), 0);
-      if (r == 0) unlinkat(dir_fd, temp.c_str(), 0);
-    }
+  // Only a file that is replaced goes to the disk first: a power cut then
+  // leaves the old file or the new one. A new name has nothing to lose.
+  int error = 0;
+  const bool named =
+      commit_staged_file(&e->staged, e->name.c_str(), e->replace ? Naming::kReplace : Naming::kNew,
+                         e->replace, &error);
+  invalidate_listing(e->target_host);
+  close_copy_dirs(e);
+  e->fd = -1;
+  e->host.clear();
+  e->kind = Handle::Kind::kFree;
+  if (!named) {
+    return fail(error == ENOSPC || error == EDQUOT ? uint16_t(kDosDiskFull) : from_errno(error));
   }
-  if (r != 0) {
-    fail_errno(errno);
-    return finish(false);
-  }
-  return finish(true);
+  return true;
 }
 
+void copy_end() { copy_dir = CopyDir{}; }
+
 void dos_close_all() {
+  copy_end();
   printer_set_ending(true);
   for (uint16_t h = kStdPrinterHandle; h < kMaxHandles; ++h) {
     Handle* e = &table()[h];

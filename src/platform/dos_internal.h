@@ -70,6 +70,12 @@ struct Resolved {
   // checks the file it opens anyway; read_open_stamp, right after the file
   // list's look at the same file).
   bool stat_of_last_call = false;
+  // Set by the caller: it opens the entry without blocking and checks what it
+  // opened (an open for reading), so a plain name that the cached listing read
+  // as a regular file needs no status first. Such an entry comes back with
+  // listed_regular set and no status taken.
+  bool opens_and_checks = false;
+  bool listed_regular = false;
 };
 
 // Resolves a DOS path; false with the error code set when it cannot (0Fh for an

@@ -1,5 +1,6 @@
 // DOS drives and paths: the drive table, each drive's current directory, and
 // the resolution of DOS paths to host paths through 8.3 names.
+#include <dirent.h>
 #include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -74,6 +75,13 @@ bool bad_new_name(std::string_view name) {
 std::string_view drop_trailing_dots(std::string_view token) {
   if (token == "." || token == "..") return token;
   while (!token.empty() && token.back() == '.') token.remove_suffix(1);
+  return token;
+}
+
+// DOS reads " NAME " as "NAME": a name has no blanks around it.
+std::string_view drop_blanks(std::string_view token) {
+  while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
+  while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
   return token;
 }
 
@@ -174,6 +182,16 @@ bool resolve_listed(uint8_t d, std::string_view p, Resolved* out) {
   static ListedEntry last;
   const bool same_dir =
       last.at != 0 && last.drive == d && last.root == drive.root && last.cwd == drive.cwd;
+  auto give = [&](const std::string& name, const std::string& host) {
+    out->drive = d;
+    out->exists = true;
+    out->leaf.clear();
+    out->comps = drive.cwd;
+    out->comps.push_back(name);
+    out->host = host;
+    out->parent_host = last.dir;
+    return true;
+  };
   if (same_dir && out->stat_of_last_call && last.at + 1 == file_calls &&
       last.changes == listing_changes() && last.token == token) {
     // The same name as the call just before, with the listings as they were:
@@ -188,8 +206,15 @@ bool resolve_listed(uint8_t d, std::string_view p, Resolved* out) {
       last.dir = host_join(drive, drive.cwd);
     }
     std::string name;
-    if (!cached_short_entry(last.dir, token, &name)) return false;
+    uint8_t kind = DT_UNKNOWN;
+    if (!cached_short_entry(last.dir, token, &name, &kind)) return false;
     std::string host = last.dir + (last.dir.back() == '/' ? "" : "/") + name;
+    if (out->opens_and_checks && kind == DT_REG) {
+      // The open finds out whether it is there, and what it is.
+      last.at = 0;
+      out->listed_regular = true;
+      return give(name, host);
+    }
     if (out->stat_of_last_call && last.at != 0 && last.at + 1 == file_calls && last.host == host) {
       out->st = last.st;
     } else if (stat(host.c_str(), &out->st) != 0) {
@@ -203,14 +228,7 @@ bool resolve_listed(uint8_t d, std::string_view p, Resolved* out) {
   last.at = file_calls;
   last.changes = listing_changes();
   out->stat_taken = true;
-  out->drive = d;
-  out->exists = true;
-  out->leaf.clear();
-  out->comps = drive.cwd;
-  out->comps.push_back(last.name);
-  out->host = last.host;
-  out->parent_host = last.dir;
-  return true;
+  return give(last.name, last.host);
 }
 
 }  // namespace
@@ -246,6 +264,7 @@ bool resolve(const char* path, Want want, Resolved* out) {
   if (!drive.mapped) return fail(kDosInvalidDrive);
 
   out->stat_taken = false;
+  out->listed_regular = false;
   if (want == Want::kExisting && resolve_listed(d, p, out)) return true;
   out->drive = d;
   out->exists = true;
@@ -278,7 +297,8 @@ bool resolve(const char* path, Want want, Resolved* out) {
   }
   std::vector<std::string>& comps = out->comps;
   for (size_t t = 0; t < walk; ++t) {
-    std::string_view token = drop_trailing_dots(tokens[t]);
+    const std::string_view as_typed = drop_trailing_dots(tokens[t]);
+    std::string_view token = drop_trailing_dots(drop_blanks(as_typed));
     bool last = t + 1 == walk && want != Want::kPattern;
     if (token == ".") continue;
     if (token == "..") {
@@ -287,7 +307,10 @@ bool resolve(const char* path, Want want, Resolved* out) {
     }
     std::string dir = host_join(drive, comps);
     std::string name;
-    if (!token.empty() && find_in(dir, token, &name)) {
+    // A host name with blanks of its own is found as typed; any other name, old
+    // or new, is the name without them.
+    if ((token != as_typed && find_in(dir, as_typed, &name)) ||
+        (!token.empty() && find_in(dir, token, &name))) {
       comps.push_back(std::move(name));
       continue;
     }

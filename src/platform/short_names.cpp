@@ -575,7 +575,7 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
 }
 
 bool cached_short_entry(const std::string& host_dir, std::string_view short_name,
-                        std::string* host_name) {
+                        std::string* host_name, uint8_t* kind) {
   auto it = cache().find(host_dir);
   if (it == cache().end()) return false;
   const DirListing& listing = *it->second.listing;
@@ -583,6 +583,8 @@ bool cached_short_entry(const std::string& host_dir, std::string_view short_name
                            [&listing](uint32_t e) { return listing.entries.short_name(e); });
   if (i < 0) return false;
   *host_name = std::string(listing.entries.host(i));
+  if (kind)
+    *kind = size_t(i) < listing.kinds.size() ? listing.kinds[size_t(i)] : uint8_t(DT_UNKNOWN);
   return true;
 }
 

@@ -95,9 +95,10 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
 // up exactly, without checking the directory: false when none is cached or it
 // holds no such 8.3 name. An 8.3 name stays with its host name while that
 // exists, so a host name found here that exists now is the entry dir_listing
-// would give.
+// would give. *kind (when given) gets the entry's kind as the directory read
+// told it (DT_UNKNOWN when it did not).
 bool cached_short_entry(const std::string& host_dir, std::string_view short_name,
-                        std::string* host_name);
+                        std::string* host_name, uint8_t* kind = nullptr);
 // Counts the changes to the cached listings (a listing read, forgotten or
 // dropped): while it stays the same, cached_short_entry gives the same answers.
 uint64_t listing_changes();

@@ -19,6 +19,7 @@
 #include "platform/dos_internal.h"
 #include "platform/environment.h"
 #include "platform/short_names.h"
+#include "platform/staged_file.h"
 
 namespace pc {
 namespace {
@@ -138,9 +139,18 @@ bool replace_file(const char* host_path, const void* data, uint32_t size) {
   }
   const size_t slash = target.find_last_of('/');
   const std::string dir = slash == 0 ? "/" : target.substr(0, slash);
-  std::string temp = join(dir, std::string(".").append(target, slash + 1).append(".XXXXXX"));
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return fail_host(errno);
+  const std::string leaf = target.substr(slash + 1);
+  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return fail_host(errno);
+  // Unnamed until complete, so that a kill leaves no file behind.
+  StagedFile staged;
+  bool unnamed = true;
+  int error = 0;
+  if (!stage_file(dir_fd, 0600, &unnamed, &staged, &error)) {
+    ::close(dir_fd);
+    return fail_host(error);
+  }
+  const int fd = staged.fd;
 
   // The new file gets the old one's permission bits and owner, or those a
   // create would give.
@@ -155,7 +165,6 @@ bool replace_file(const char* host_path, const void* data, uint32_t size) {
     fchmod(fd, 0666 & ~mask);
   }
 
-  int error = 0;
   const char* p = static_cast<const char*>(data);
   for (uint32_t done = 0; done < size && error == 0;) {
     if (write_fault != 0) {
@@ -169,19 +178,16 @@ bool replace_file(const char* host_path, const void* data, uint32_t size) {
       error = errno;
     }
   }
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  if (error == 0 && rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
-    unlink(temp.c_str());
+    drop_staged_file(&staged);
+  } else if (commit_staged_file(&staged, leaf.c_str(), exists ? Naming::kReplace : Naming::kEither,
+                                true, &error)) {
+    fsync(dir_fd);  // the new name reaches the disk with its directory
+  }
+  ::close(dir_fd);
+  if (error != 0) {
     invalidate_listing(dir);
     return fail_host(error);
-  }
-  // The rename itself reaches the disk with its directory.
-  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    fsync(dir_fd);
-    ::close(dir_fd);
   }
   invalidate_listing(dir);
   if (parent_of(host_path) != dir) invalidate_listing(parent_of(host_path));

@@ -159,6 +159,28 @@ TEST(CopyMarked, KeepsThePermissionBitsOfTheSource) {
   }
 }
 
+// Once a copy or a move is over, nothing of the program holds its destination
+// open: a stick that was the destination can be unmounted.
+TEST(CopyMarked, HoldsNothingOfTheDestinationAfterwards) {
+  for (char op : {'c', 'm'}) {
+    MarkedTree t;
+    const std::string sub = fs::canonical(t.at("SUB")).string();
+    Script s = t.script();
+    mark(s, {1});
+    file_op(s, op, "SUB").action([sub] {
+      for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string to = fs::read_symlink(e.path(), ec).string();
+        if (!ec && to.rfind(sub, 0) == 0) scenario::fail("still open: " + to);
+      }
+    });
+    const Result r = s.run();
+    EXPECT_EQ(r.failure, "") << op;
+    ASSERT_TRUE(r.ran_dry) << op;
+    EXPECT_EQ(slurp(t.at("SUB/A.TXT")), "alpha\n") << op;
+  }
+}
+
 TEST(MoveMarked, MovesTheMarkedFilesAndRereadsTheDirectory) {
   MarkedTree t;
   Script s = t.script();
@@ -539,6 +561,11 @@ TEST(RenameEntry, FilesAndDirectoriesTakeTheTypedName) {
       {0, "NEWDIR", "EMPTY", "NEWDIR", "<DIR> EMPTY>"},
       {2, "B.TXT", "A.TXT", nullptr, "A.TXT>"},  // never over an existing name
       {2, "", "A.TXT", nullptr, "A.TXT>"},
+      // A DOS name has no blanks around it: they are dropped.
+      {2, "Z.TXT  ", "A.TXT", "Z.TXT", "A.TXT>"},
+      {2, "  Z.TXT", "A.TXT", "Z.TXT", "A.TXT>"},
+      {2, " B.TXT ", "A.TXT", nullptr, "A.TXT>"},
+      {2, "   ", "A.TXT", nullptr, "A.TXT>"},
   };
   for (const Case& c : cases) {
     EntryTree t;
@@ -562,6 +589,7 @@ TEST(RenameEntry, FilesAndDirectoriesTakeTheTypedName) {
       EXPECT_EQ(slurp(t.at("B.TXT")), "b\n") << c.typed;
       EXPECT_EQ(count_error_beeps(r), 1) << c.typed;
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.root.path()), {}), 4) << c.typed;
   }
 }
 

@@ -19,6 +19,7 @@
 
 #include "platform/dos_host.h"
 #include "platform/short_names.h"
+#include "platform/staged_file.h"
 
 namespace fs = std::filesystem;
 
@@ -386,7 +387,9 @@ TEST_F(Dos, HandlesReadWriteSeekAndTruncate) {
   uint32_t done;
   ASSERT_TRUE(pc::int21_write(h, "hello world", 11, &done));
   EXPECT_EQ(done, 11u);
-  uint64_t pos;
+  uint64_t pos, size;
+  ASSERT_TRUE(pc::file_size_of(h, &size));  // the size now, not the one at the open
+  EXPECT_EQ(size, 11u);
   ASSERT_TRUE(pc::int21_seek(h, 0, 5, &pos));
   ASSERT_TRUE(pc::int21_write(h, "", 0, &done));  // truncates here
   ASSERT_TRUE(pc::int21_seek(h, 2, 0, &pos));
@@ -742,7 +745,8 @@ TEST_F(Dos, RenameAcrossHostFileSystems) {
 
 // A copy of "Long Name.text" into C:\dest keeps that host name and changes the
 // destination only at its commit; whatever else ends the copy leaves what was
-// there, and no temporary file.
+// there, and no temporary file. So it is with an unnamed file and with a hidden
+// name, as on a file system that has no unnamed files.
 TEST_F(Dos, CopyTakesTheNameOnlyWhenCommitted) {
   struct Case {
     const char* before;  // dest/"Long Name.text" before, "" for none
@@ -757,32 +761,38 @@ TEST_F(Dos, CopyTakesTheNameOnlyWhenCommitted) {
       {"", true, "other", "other", false},
   };
   const fs::path dest = c_ / "dest", target = dest / "Long Name.text";
-  for (const Case& c : cases) {
-    fs::remove_all(dest);
-    fs::create_directory(dest);
-    if (*c.before) write_file(target, c.before);
-    uint16_t src, copy;
-    ASSERT_TRUE(pc::int21_open("Long Name.text", 0, &src));
-    char short_name[13];
-    bool exists = false;
-    ASSERT_TRUE(pc::copy_target(src, "\\dest\\", short_name, &exists));
-    EXPECT_STREQ(short_name, "LONG_N~1.TEX");
-    EXPECT_EQ(exists, *c.before != 0);
-    ASSERT_TRUE(pc::copy_create(src, "\\dest\\", exists, &copy));
-    uint32_t got = 0, put = 0;
-    char buf[64];
-    ASSERT_TRUE(pc::copy_block(src, copy, buf, sizeof buf, &got, &put));
-    EXPECT_EQ(put, 4u);
-    if (*c.meanwhile) write_file(target, c.meanwhile);
-    if (c.commit) {
-      EXPECT_EQ(pc::copy_commit(copy), c.committed) << c.before << c.meanwhile;
-    } else {
-      EXPECT_TRUE(pc::int21_close(copy));
+  for (const bool unnamed : {true, false}) {
+    pc::dosfs::set_staged_unnamed(unnamed);
+    for (const Case& c : cases) {
+      fs::remove_all(dest);
+      fs::create_directory(dest);
+      if (*c.before) write_file(target, c.before);
+      uint16_t src, copy;
+      ASSERT_TRUE(pc::int21_open("Long Name.text", 0, &src));
+      char short_name[13];
+      bool exists = false;
+      ASSERT_TRUE(pc::copy_target(src, "\\dest\\", short_name, &exists));
+      EXPECT_STREQ(short_name, "LONG_N~1.TEX");
+      EXPECT_EQ(exists, *c.before != 0);
+      ASSERT_TRUE(pc::copy_create(src, "\\dest\\", exists, &copy));
+      uint32_t got = 0, put = 0;
+      char buf[64];
+      ASSERT_TRUE(pc::copy_block(src, copy, buf, sizeof buf, &got, &put));
+      EXPECT_EQ(put, 4u);
+      if (*c.meanwhile) write_file(target, c.meanwhile);
+      if (c.commit) {
+        EXPECT_EQ(pc::copy_commit(copy), c.committed) << c.before << c.meanwhile << unnamed;
+      } else {
+        EXPECT_TRUE(pc::int21_close(copy));
+      }
+      pc::int21_close(src);
+      pc::copy_end();
+      EXPECT_EQ(fs::exists(target) ? read_file(target) : "", c.after)
+          << c.before << c.commit << unnamed;
+      EXPECT_EQ(std::distance(fs::directory_iterator(dest), {}), *c.after ? 1 : 0) << unnamed;
     }
-    pc::int21_close(src);
-    EXPECT_EQ(fs::exists(target) ? read_file(target) : "", c.after) << c.before << c.commit;
-    EXPECT_EQ(std::distance(fs::directory_iterator(dest), {}), *c.after ? 1 : 0);
   }
+  pc::dosfs::set_staged_unnamed(true);
   // A read-only file is not replaced; a link is followed to the file it names.
   fs::remove_all(dest);
   fs::create_directory(dest);
@@ -802,6 +812,58 @@ TEST_F(Dos, CopyTakesTheNameOnlyWhenCommitted) {
   EXPECT_FALSE(pc::copy_create(src, "\\", true, &copy));  // onto itself, read-only
   EXPECT_EQ(pc::dos_error(), pc::kDosAccessDenied);
   pc::int21_close(src);
+}
+
+// A kill in the middle of a copy's bytes, or at the last moment before the copy
+// takes its name, leaves the destination as it was: the old file or none, and
+// nothing hidden beside it.
+TEST_F(Dos, KilledCopyLeavesTheDestinationAsItWas) {
+  const fs::path dest = c_ / "dest", target = dest / "big.bin";
+  fs::create_directory(dest);
+  const int probe = open(dest.c_str(), O_TMPFILE | O_RDWR, 0600);
+  if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
+  close(probe);
+  write_file(c_ / "big.bin", std::string(3 << 20, 'n'));
+  for (const char* before : {"", "old"}) {
+    for (const bool at_commit : {false, true}) {
+      fs::remove_all(dest);
+      fs::create_directory(dest);
+      if (*before) write_file(target, before);
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        uint16_t src, copy;
+        char short_name[13];
+        bool exists = false;
+        static char buf[1 << 20];
+        uint32_t got = 0, put = 0;
+        if (!pc::int21_open("big.bin", 0, &src) ||
+            !pc::copy_target(src, "\\dest", short_name, &exists) ||
+            !pc::copy_create(src, "\\dest", exists, &copy) ||
+            !pc::copy_block(src, copy, buf, sizeof buf, &got, &put) || put != sizeof buf) {
+          _exit(1);
+        }
+        if (at_commit) {
+          while (pc::copy_block(src, copy, buf, sizeof buf, &got, &put) && got > 0) {
+          }
+          pc::dosfs::set_staged_commit_hook([] { raise(SIGKILL); });
+          pc::copy_commit(copy);
+        }
+        raise(SIGKILL);
+        _exit(2);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
+      std::vector<std::string> left;
+      for (const auto& e : fs::directory_iterator(dest)) left.push_back(e.path().filename());
+      EXPECT_EQ(left, *before ? std::vector<std::string>{"big.bin"} : std::vector<std::string>{})
+          << before << at_commit;
+      if (*before) {
+        EXPECT_EQ(read_file(target), before);
+      }
+    }
+  }
 }
 
 // A relative destination is taken from the current directory of each copy:

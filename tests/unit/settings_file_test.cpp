@@ -2,8 +2,11 @@
 // loading and saving the file through DOS.
 #include "start/settings_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +22,7 @@
 #include "platform/dos.h"
 #include "platform/dos_host.h"
 #include "platform/environment.h"
+#include "platform/staged_file.h"
 #include "platform/user_files.h"
 #include "platform/video.h"
 #include "screen/screen_writer.h"
@@ -237,6 +241,34 @@ TEST_F(SettingsFile, FailedWriteKeepsTheOldFile) {
   save_settings();
   EXPECT_EQ(settings_save_failed, 0);
   EXPECT_EQ(read_file("quil6.dat"), bytes_of(settings));
+}
+
+// A kill at the last moment of a save, the new record written, leaves the old
+// file as it was, or none, and nothing hidden beside it.
+TEST_F(SettingsFile, KilledSaveLeavesTheOldFileOrNone) {
+  const int probe = open(dir_.c_str(), O_TMPFILE | O_RDWR, 0600);
+  if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
+  close(probe);
+  const std::vector<uint8_t> old(316, 0x5A);
+  for (const bool before : {false, true}) {
+    if (before) write_file("quil6.dat", old);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      pc::dosfs::set_staged_commit_hook([] { raise(SIGKILL); });
+      save_settings();
+      _exit(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ran to its end";
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename());
+    EXPECT_EQ(left, before ? std::vector<std::string>{"quil6.dat"} : std::vector<std::string>{});
+    if (before) {
+      EXPECT_EQ(read_file("quil6.dat"), old);
+    }
+  }
 }
 
 // A settings file that is a symbolic link (into a dotfiles directory) stays a
