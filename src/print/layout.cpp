@@ -346,8 +346,10 @@ void StoreUtf8(char32_t c, const uint8_t* bytes, uint32_t len, uint32_t index) {
     std::memcpy(out, bytes, len);
   }
   // At the start of a line the character is printed even when it is wider than
-  // the room: on a new line it would never fit either.
-  if (R != 0 && width > 0 && st.column + width - 1 > R && TextPos() != line_text_start) {
+  // the room: on a new line it would never fit either. A line that began in an
+  // earlier block has text before the block's first byte.
+  const bool line_empty = line_began_here && TextPos() == line_text_start;
+  if (R != 0 && width > 0 && st.column + width - 1 > R && !line_empty) {
     wrap_char = 0xFF;
     wrap_index = index;
     std::memcpy(wrap_bytes, out, n);

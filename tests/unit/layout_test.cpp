@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -485,11 +486,18 @@ class Utf8Layout : public Layout {
     unsetenv("QUILCODEPAGE");
   }
   // The code page 437 stream of the same text, every character being one that
-  // code page 437 has, in UTF-8: what the UTF-8 file must print.
+  // code page 437 has, in UTF-8: what the UTF-8 file must print. Each character
+  // of n bytes in UTF-8 has n - 1 CRs (which print nothing) before its byte, so
+  // both files have the same input blocks.
   std::string PrintedAsCp437(const std::string& utf8) {
     std::string cp437;
-    pc::Utf8ToCp437 conv;
-    conv.convert(utf8, &cp437);
+    for (size_t i = 0; i < utf8.size();) {
+      const size_t len = std::max<size_t>(1, pc::utf8_sequence_length(uint8_t(utf8[i])));
+      std::string one;
+      pc::Utf8ToCp437().convert(utf8.substr(i, len), &one);
+      cp437 += std::string(len - 1, '\r') + one;
+      i += len;
+    }
     setenv("QUILCODEPAGE", "437", 1);
     const std::string out = Print(cp437);
     unsetenv("QUILCODEPAGE");
@@ -540,6 +548,9 @@ TEST_F(Utf8Layout, CountsCharactersAsCodePage437Does) {
       {"box characters", prose, 80, 0, 0, 1},
       {"letters across the blocks", "a" + Repeat(kE, 2000) + "\n", 0, 0, 0, 0},
       {"a long word past the margin", "x\n" + Repeat(kE, 30) + "\n", 20, 0, 0, 0},
+      // The next block begins with the letter past the margin: the line runs on.
+      {"a letter past the margin at a block's start",
+       kE + "a\n" + Repeat("x\n", 1558) + Repeat("c", 80) + "\xC3\xB1o ef\n", 80, 0, 0, 0},
   };
   for (const auto& c : cases) {
     settings.right_margin = c.right;
