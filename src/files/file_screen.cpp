@@ -229,6 +229,19 @@ void TimedBox(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, int row,
   RestoreScreen(s);
 }
 
+// Keeps the screen as it is for 90 hundredths of a second, or until a key
+// (taken: it only ends the wait), so that a notice the user asked for can be read.
+void HoldNotice() {
+  constexpr uint8_t kStep = 5;  // hundredths of a second between two looks at the keyboard
+  for (int waited = 0; waited < 90; waited += kStep) {
+    if (peek_key()) {
+      read_key();
+      return;
+    }
+    delay(kStep);
+  }
+}
+
 void Space(bool from_mouse) {
   if (list_nonempty) ToggleMark();
   if (settings.auto_mark_advance != 0) {
@@ -421,7 +434,10 @@ int HandleKey(uint16_t key) {
         AskScrollSpeed();
         return ch;
       case 0x18:  // Ctrl-X
+        // The label of the new sort is its only sign: the re-read that follows
+        // sorts before the screen is next shown, so the label is held first.
         CycleSortMode();
+        HoldNotice();
         rescan_request = 1;
         return ch;
       default:

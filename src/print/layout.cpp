@@ -104,6 +104,9 @@ uint32_t wrap_index;       // and its input position
 uint8_t wrap_bytes[4];
 uint32_t wrap_len;
 uint16_t wrap_width;
+// Set by WrapLine when the line ended at the margin and the character begins
+// the next line (it is formatted again there).
+bool wrap_moved;
 
 // A UTF-8 sequence cut by the end of the block, completed by the next one.
 uint8_t held[4];
@@ -329,10 +332,12 @@ void StoreUtf8(char32_t c, const uint8_t* bytes, uint32_t len, uint32_t index) {
   uint16_t width = c < 0xA0 ? 1 : uint16_t(pc::char_cells(c));
   uint8_t out[4];
   uint32_t n = 0;
+  uint8_t passing = 0xFF;  // what WrapLine takes the character for
   if (settings.box_chars_mode == 1) {
     uint8_t b;
     if (!pc::unicode_to_cp437(c, &b) || b < 0x7F) b = 0xFF;  // any other high character
     const uint8_t t = printed_as[b];
+    passing = t;
     std::string glyph;
     pc::append_utf8(&glyph, t < 0x80 ? char32_t(t) : pc::kCp437ToUnicode[t]);
     n = uint32_t(glyph.size());
@@ -346,9 +351,12 @@ void StoreUtf8(char32_t c, const uint8_t* bytes, uint32_t len, uint32_t index) {
     std::memcpy(out, bytes, len);
   }
   // At the start of a line the character is printed even when it is wider than
-  // the room: on a new line it would never fit either.
-  if (R != 0 && width > 0 && st.column + width - 1 > R && TextPos() != line_text_start) {
-    wrap_char = 0xFF;
+  // the room: on a new line it would never fit either. A line that began in an
+  // earlier block has text before the block's first byte.
+  const bool line_empty = line_began_here && TextPos() == line_text_start;
+  if (R != 0 && width > 0 && st.column + width - 1 > R && !line_empty) {
+    // Translated to a blank, it ends the line and is dropped, as any blank is.
+    wrap_char = passing;
     wrap_index = index;
     std::memcpy(wrap_bytes, out, n);
     wrap_len = n;
@@ -409,13 +417,14 @@ void HeldChar() {
     len = 1;
   }
   out_at[0] = TextPos();
-  // A wrap that ends the line at the margin sets in_pos to the character's
-  // position, 0: the character then begins the next line, still held.
-  constexpr uint32_t kNotWrapped = ~0u;
-  in_pos = kNotWrapped;
-  StoreUtf8(c, bytes, len, 0);
-  if (in_pos != kNotWrapped) return;
+  // What follows the character starts at `taken`: a line that a blank at the
+  // margin ends begins there. A wrap that ends the line at the margin sets
+  // in_pos to the character's position, 0: the character then begins the next
+  // line, still held.
   in_pos = taken;
+  wrap_moved = false;
+  StoreUtf8(c, bytes, len, 0);
+  if (wrap_moved) return;
   if (whole) {
     held_len = 0;
   } else {
@@ -805,6 +814,7 @@ void WrapLine() {
   }
   // The line ends at the margin and the character begins the next one.
   in_pos = index;
+  wrap_moved = true;
   LineStart();
   layout.wrapped = 1;
   StepEnd();

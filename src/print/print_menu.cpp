@@ -163,31 +163,25 @@ void MoveBar(uint8_t item) {
   paint_bar(bar_row, settings.color_highlight);
 }
 
-// The status line of the file list follows the print mode and the header; its
-// redraw also rewrites the menu bar row that the pull-down's top edge covers.
-void RedrawStatusUnderMenu() {
+// The status line of the file list (row 24, below the pull-down) follows the
+// print mode and the header. Only that row is drawn again: the path on row 0
+// and the menu bar stay as they are.
+void RedrawStatusLine() {
   SavedScreen saved = SaveScreen();
-  RedrawStatus();
-  set_window(kMenuTop, kMenuLeft, kMenuTop, kMenuRight);
-  cur_attr = settings.color_normal;
-  go_to(kMenuTop, kMenuLeft);
-  put_char(0xC9);
-  for (int c = kMenuLeft + 1; c < kMenuRight; ++c) put_char(0xCD);
-  put_char(0xBB);
-  DrawJoint();
+  DrawStatusLine();
   RestoreScreen(saved);
 }
 
 void SetMode(uint8_t mode) {
   settings.print_mode = mode;
-  RedrawStatusUnderMenu();
+  RedrawStatusLine();
 }
 
 void ToggleHeaderOption() {
   SavedScreen saved = SaveScreen();
   ToggleHeader();
   RestoreScreen(saved);
-  RedrawStatusUnderMenu();
+  RedrawStatusLine();
 }
 
 void ToggleBoxOption() {

@@ -2,6 +2,7 @@
 // shaded look, the version box and the key prompt.
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/video.h"
 #include "screen/input.h"
 #include "screen/screen_writer.h"
@@ -148,6 +149,10 @@ void show_title_screen() {
     if (!pending && wait_key_or_click() == 0) pending = true;
     // A click must not reach the file list as a press on whatever lies under it.
     if (pending) wait_release();
+  } else {
+    // No wait: the screen is shown once, as a splash, before the file list
+    // is drawn over it.
+    pc::idle_wait(0);
   }
   cur_attr = 0x30;
 }

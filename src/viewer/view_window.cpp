@@ -238,8 +238,10 @@ RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells, ViewChar* text) {
     }
     if (col + width > kViewCols) return {{p, at.line}, false};
     if (cells) {
+      // A character code page 437 has exactly is stored as its byte; any other
+      // (the look-alikes that a printer port gets included) keeps its own.
       uint8_t byte;
-      if (pc::unicode_to_cp437(d.c, &byte)) {
+      if (pc::unicode_to_cp437(d.c, &byte) && pc::kCp437ToUnicode[byte] == d.c) {
         put(col, byte);
         if (width == 2 && text) text[col + 1] = {};
       } else {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/clock.h"
 #include "platform/keys.h"
 #include "state/settings_record.h"
 
@@ -473,6 +474,55 @@ TEST(FileListKeys, TogglesAndCtrlXSortsByExtension) {
   EXPECT_EQ(Name(s, 5, 1), "A.ZZZ");
   EXPECT_EQ(Name(r.last, 5, 1), "B.AAA") << r.last.dump();
   EXPECT_EQ(Name(r.last, 6, 1), "A.ZZZ");
+}
+
+// The virtual clock in hundredths of a second since midnight, in the program's process.
+int ClockHundredths() {
+  pc::DosTime t{};
+  pc::int21_get_time(&t);
+  return ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
+}
+int ctrl_x_at = 0;
+
+// Ctrl-X shows the label of the new sort for 90 hundredths of a second, or
+// until a key, then the page sorted the new way.
+TEST(FileListKeys, CtrlXHoldsTheNewSortsLabel) {
+  Home h;
+  h.root.file("A.ZZZ", "a");
+  h.root.file("B.AAA", "b");
+  pc::headless::Event at_once{};  // the screen at the program's next pause or poll
+  at_once.kind = pc::headless::Event::kCapture;
+  at_once.eager = true;
+  const struct {
+    const char* what;
+    bool key;   // a key comes after Ctrl-X
+    int least;  // hundredths held at least, from the first pause on
+    int most;   // and at most
+  } cases[] = {{"no key", false, 80, 100}, {"a key", true, 0, 20}};
+  for (const auto& c : cases) {
+    Script s = h.script();
+    // The pointer's move goes in at the program's first pause; the screen is
+    // taken at the poll after it.
+    s.ctrl('X').move(12, 40).event(at_once).eager_action([] { ctrl_x_at = ClockHundredths(); });
+    if (c.key) s.key(pc::key_of_char('q'));
+    const int least = c.least, most = c.most;
+    s.capture().action([least, most] {
+      const int held = ClockHundredths() - ctrl_x_at;
+      if (held < least || held > most) scenario::fail("held " + std::to_string(held));
+    });
+    const Result r = s.run();
+    ASSERT_FALSE(r.crashed) << c.what;
+    EXPECT_EQ(r.failure, "") << c.what;
+    ASSERT_EQ(r.shots.size(), 2u) << c.what;
+    const Screen& label = r.shots[0];
+    EXPECT_EQ(label.text(2, 31, 47), "Extension sort on") << c.what << "\n" << label.dump();
+    EXPECT_EQ(label.ch[1][29], 0xC9) << c.what;
+    EXPECT_EQ(label.ch[3][51], 0xBC) << c.what;
+    const Screen& page = r.shots[1];
+    EXPECT_EQ(page.text(2, 31, 47).find("sort"), std::string::npos) << c.what << "\n"
+                                                                    << page.dump();
+    EXPECT_EQ(Name(page, 5, 1), "B.AAA") << c.what;
+  }
 }
 
 TEST(FileListMarks, AutoMarkAdvanceMovesOnFromKeysAndTheRightButton) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "state/settings_record.h"
@@ -37,10 +38,11 @@ struct Bench {
   Bench() { rec.pause_at_title = 0; }
   std::string printed() const { return slurp(out.path() + "/lpt1.prn"); }
   std::string at(const std::string& rel) const { return root.path() + "/" + rel; }
-  Script script() const {
+  // The program started in C:\ or in `start` (relative to C:\).
+  Script script(const std::string& start = "") const {
     std::ofstream(cfg.path() + "/quil6.dat", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(&rec), sizeof rec);
-    Script s(root.path());
+    Script s(root.path(), start.empty() ? "" : at(start));
     s.drive('E', cfg.path()).env("QUILDATA=E:\\").env("QUILLPT1=" + out.path() + "/lpt1.prn");
     return s;
   }
@@ -150,6 +152,38 @@ TEST(Print, MenuKeysAndIndicators) {
   EXPECT_EQ(s[11].text(23, 53, 62), "Filter OFF");
   EXPECT_EQ(s[12].text(5, 1, 5), "A.TXT");  // the menu has gone
   EXPECT_EQ(t.printed(), "");
+}
+
+// The keys of the menu that change the status line below it redraw that line
+// alone: the path on row 0, column 38 included, and the menu's joint stay.
+TEST(Print, StatusLineRedrawLeavesThePath) {
+  Bench t;
+  t.root.file("TMP/FID/D1/A.TXT", "hello\n");
+  const struct {
+    const char* what;
+    std::vector<uint16_t> keys;
+    const char* mode;
+    const char* header;
+  } cases[] = {
+      {"1", {pc::key_of_char('1')}, "I  ", " OFF "},
+      {"3", {pc::key_of_char('3')}, "III", " OFF "},
+      {"H", {pc::key_of_char('h')}, "0  ", " ON  "},
+      {"Enter on the mode item", {pc::kKeyDown, pc::kKeyDown, pc::kKeyEnter}, "I  ", " OFF "},
+  };
+  for (const auto& c : cases) {
+    Script s = t.script("TMP/FID/D1");
+    s.keys("p");
+    for (uint16_t k : c.keys) s.key(k);
+    const Result r = s.capture().run();
+    ASSERT_FALSE(r.crashed) << c.what;
+    ASSERT_EQ(r.shots.size(), 1u) << c.what;
+    const Screen& m = r.shots[0];
+    EXPECT_EQ(m.text(0, 24, 41), "PATH:C:\\TMP\\FID\\D1") << c.what << "\n" << m.dump();
+    EXPECT_EQ(m.attr[0][38], kDefaultSettings.color_mark) << c.what;
+    EXPECT_EQ(m.text(4, 23, 31), "\xBA Lpt1  \xC8") << c.what;
+    EXPECT_EQ(m.text(24, 9, 11), c.mode) << c.what;
+    EXPECT_EQ(m.text(24, 22, 26), c.header) << c.what;
+  }
 }
 
 SettingsRecord read_settings(const TempDir& cfg) {

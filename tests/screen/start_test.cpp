@@ -98,6 +98,23 @@ TEST(TitleScreen, KeyOrClickOrNoPauseLeadsToTheFileScreen) {
   }
 }
 
+// Without the wait the title screen still reaches the terminal: once, at a
+// pause of no length, before the file list is drawn over it.
+TEST(TitleScreen, WithoutWaitingShownOnceAsASplash) {
+  TempDir dir;
+  write_settings(dir, 0xD5, 2);
+  pc::headless::Event at_pause{};  // the screen at the program's first pause or poll
+  at_pause.kind = pc::headless::Event::kCapture;
+  at_pause.eager = true;
+  const Result r = Script(dir.path()).event(at_pause).capture().run();
+  ASSERT_FALSE(r.crashed);
+  ASSERT_EQ(r.shots.size(), 2u);
+  EXPECT_EQ(r.shots[0].text(21, 49, 52), "(tm)") << r.shots[0].dump();
+  EXPECT_EQ(r.shots[0].text(2, 59, 62), "V6.0");
+  EXPECT_NE(r.shots[1].text(21, 49, 52), "(tm)") << r.shots[1].dump();
+  EXPECT_EQ(r.shots[1].ch[0][0], 0xC9);
+}
+
 TEST(QuitMenu, DrawnUnderItsTitle) {
   TempDir dir;
   write_settings(dir);

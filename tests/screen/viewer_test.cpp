@@ -410,7 +410,8 @@ TEST(Viewer, Utf8TextShowsItsCharacters) {
          "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC\n"  // Ελληνικά
          "\xE6\xBC\xA2\xE5\xAD\x97 CJK\n" +                                    // 漢字
              e100 +
-             "\n" + wide41 + "\n" + "Cafe\xCC\x81 ok\n");  // e and a combining acute
+             "\n" + wide41 + "\n" + "Cafe\xCC\x81 ok\n" +  // e and a combining acute
+             "\xCE\xB2 \xCE\xBC \xE2\x84\xA6\n");          // beta, mu, ohm sign
   const Result r = run(f.viewing().capture().key(pc::kKeyEsc).capture());
   ASSERT_EQ(r.shots.size(), 2u);
   const Screen& v = r.shots[0];
@@ -428,9 +429,10 @@ TEST(Viewer, Utf8TextShowsItsCharacters) {
       wide40,
       "\xE6\xBC\xA2",
       "Cafe\xCC\x81 ok",
+      "\xCE\xB2 \xCE\xBC \xE2\x84\xA6",
   };
-  for (int row = 0; row < 8; ++row) EXPECT_EQ(v.shown(row), want[row]) << row;
-  EXPECT_EQ(v.shown(8), "");
+  for (int row = 0; row < 9; ++row) EXPECT_EQ(v.shown(row), want[row]) << row;
+  EXPECT_EQ(v.shown(9), "");
   // What code page 437 has is stored as its byte: the screen a code page 437
   // file of these letters gives.
   EXPECT_EQ(v.text(0, 0, 13),
@@ -441,6 +443,11 @@ TEST(Viewer, Utf8TextShowsItsCharacters) {
   // Greek small lambda is not in code page 437: a stand-in byte and the letter.
   EXPECT_EQ(v.uni[1][1], U'\u03BB');
   EXPECT_EQ(v.ch[1][1], '?');
+  // Nor are beta, mu and the ohm sign, whose look-alikes (sharp s, micro sign,
+  // omega) it has: each keeps its own character.
+  EXPECT_EQ(v.uni[8][0], U'\u03B2');
+  EXPECT_EQ(v.uni[8][2], U'\u03BC');
+  EXPECT_EQ(v.uni[8][4], U'\u2126');
   // 漢字 over four cells.
   EXPECT_EQ(v.uni[2][0], U'\u6F22');
   EXPECT_EQ(v.uni[2][1], pc::kWideRight);

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -485,11 +486,18 @@ class Utf8Layout : public Layout {
     unsetenv("QUILCODEPAGE");
   }
   // The code page 437 stream of the same text, every character being one that
-  // code page 437 has, in UTF-8: what the UTF-8 file must print.
+  // code page 437 has, in UTF-8: what the UTF-8 file must print. Each character
+  // of n bytes in UTF-8 has n - 1 CRs (which print nothing) before its byte, so
+  // both files have the same input blocks.
   std::string PrintedAsCp437(const std::string& utf8) {
     std::string cp437;
-    pc::Utf8ToCp437 conv;
-    conv.convert(utf8, &cp437);
+    for (size_t i = 0; i < utf8.size();) {
+      const size_t len = std::max<size_t>(1, pc::utf8_sequence_length(uint8_t(utf8[i])));
+      std::string one;
+      pc::Utf8ToCp437().convert(utf8.substr(i, len), &one);
+      cp437 += std::string(len - 1, '\r') + one;
+      i += len;
+    }
     setenv("QUILCODEPAGE", "437", 1);
     const std::string out = Print(cp437);
     unsetenv("QUILCODEPAGE");
@@ -526,11 +534,13 @@ TEST_F(Utf8Layout, CountsCharactersAsCodePage437Does) {
     greek += std::string(i % 3 == 0 ? "\xCE\xB1\xCF\x80\xCF\x83" : "\xCE\xB4\xCE\xB5") +
              (i % 5 == 0 ? "\xCF\x84\xCF\x86 " : " ") + (i % 17 == 0 ? "\n" : "");
   }
+  const std::string pad = "\xC3\xA9\n" + Repeat("x\n", 1558);  // 3119 bytes
   const struct {
     const char* what;
     std::string text;
     uint16_t right;
     uint8_t numbers, smart, box;
+    const char* box_user = "+++++|-++++#";
   } cases[] = {
       {"prose at 40", prose, 40, 0, 0, 0},
       {"Greek at 33", greek, 33, 0, 0, 0},
@@ -540,12 +550,23 @@ TEST_F(Utf8Layout, CountsCharactersAsCodePage437Does) {
       {"box characters", prose, 80, 0, 0, 1},
       {"letters across the blocks", "a" + Repeat(kE, 2000) + "\n", 0, 0, 0, 0},
       {"a long word past the margin", "x\n" + Repeat(kE, 30) + "\n", 20, 0, 0, 0},
+      // The next block begins with the letter past the margin: the line runs on.
+      {"a letter past the margin at a block's start",
+       kE + "a\n" + Repeat("x\n", 1558) + Repeat("c", 80) + "\xC3\xB1o ef\n", 80, 0, 0, 0},
+      // Translated to a blank, a letter at the margin ends the line and is dropped.
+      {"a letter printed as a blank at the margin", "x\n" + Repeat("a", 80) + kE + "b\n", 80, 0, 0,
+       1, "+++++|-++++ "},
+      // The same letter cut by the block's end: the next line's look-back still
+      // reaches its blank.
+      {"a blank at the margin cut by the block's end",
+       pad + Repeat("a", 80) + kE + "bbb " + Repeat("c", 77) + "\n", 80, 0, 0, 1, "+++++|-++++ "},
   };
   for (const auto& c : cases) {
     settings.right_margin = c.right;
     settings.print_line_numbers = c.numbers;
     settings.smart_mode = c.smart;
     settings.box_chars_mode = c.box;
+    std::memcpy(settings.box_chars_user, c.box_user, sizeof settings.box_chars_user);
     settings.print_mode = 1;
     const std::string want = PrintedAsCp437(c.text);
     EXPECT_EQ(Print(c.text), want) << c.what;
