@@ -474,6 +474,14 @@ void Present(bool force) {
   if (continued) {
     continued = 0;
     force = true;
+    // Back from a suspend, ncurses enters the alternate screen at its next
+    // refresh. That comes first: the scroll region set below homes the cursor,
+    // and set on the shell's screen it would move the place the alternate
+    // screen saves, where the shell's prompt comes back at the end.
+    if (isendwin()) {
+      erase();
+      refresh();
+    }
     // The cursor may have been shown behind ncurses' back: make its idea true.
     curs_set(1);
   }
