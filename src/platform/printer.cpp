@@ -209,6 +209,13 @@ std::string screen_line(std::string_view text) {
   return out.substr(first, last - first + 1);
 }
 
+// Control characters of the second set, and the bidirectional controls, which
+// would show the rest of a name reordered ("txt.exe" read backwards).
+bool is_control(char32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 // A job name that lp and the queue take: valid UTF-8 without control
 // characters, at most 255 bytes.
 std::string clean_title(const std::string& title) {
@@ -217,10 +224,14 @@ std::string clean_title(const std::string& title) {
     auto u = static_cast<unsigned char>(title[i]);
     char32_t c = 0;
     size_t n = u < 0x80 ? 1 : utf8_decode(title.data() + i, title.size() - i, &c);
-    bool keep = u < 0x80 ? u >= 0x20 && u != 0x7F : n != 0;
-    if (!keep) n = 1;  // a control character or a byte that is not UTF-8: one '?'
-    if (out.size() + n > 255) break;
-    for (size_t k = 0; k < n; ++k) out.push_back(keep ? title[i + k] : '?');
+    bool keep = u < 0x80 ? u >= 0x20 && u != 0x7F : n != 0 && !is_control(c);
+    if (n == 0) n = 1;  // a byte that is not UTF-8
+    if (out.size() + (keep ? n : 1) > 255) break;
+    if (keep) {
+      out.append(title, i, n);
+    } else {
+      out.push_back('?');  // one for a control character or a stray byte
+    }
     i += n;
   }
   return out;

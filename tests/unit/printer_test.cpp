@@ -251,18 +251,20 @@ TEST_F(Printer, TextJobCarriesTitleAndGeometry) {
       }
     }
   }
-  // A name that is no text for the queue: control characters and bytes that
-  // are not UTF-8 become '?'.
+  // A name that is no text for the queue: control characters (C0, C1 and the
+  // bidirectional ones that would show it reordered) and bytes that are not
+  // UTF-8 become '?'.
   uint16_t h;
   ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
   pc::printer_job_info(
       {"a\x01"
        "b\xff"
-       "c.txt",
+       "c\u202Etxt.exe\u2066d\u2069\u200Ee\u200F\u202Af\u061Cg\u0085h\u00E9.txt",
        0, 0});
   ASSERT_TRUE(put(h, "x"));
   ASSERT_TRUE(pc::int21_close(h));
-  EXPECT_EQ(read_file(dir_ / "argv"), "-t\na?b?c.txt\n-o\ndocument-format=text/plain\n");
+  EXPECT_EQ(read_file(dir_ / "argv"),
+            "-t\na?b?c?txt.exe?d??e??f?g?h\u00E9.txt\n-o\ndocument-format=text/plain\n");
   // The info was that job's: the next one has none.
   ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
   ASSERT_TRUE(put(h, "\x0c"));
