@@ -30,6 +30,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/dos_host.h"
+#include "platform/ending_signals.h"
 #include "platform/frontend.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/keydecode.h"
@@ -278,12 +279,9 @@ void InstallSignals() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
   Handle(SIGWINCH, OnResize, SA_RESTART);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                  SIGIO, SIGPWR, SIGSTKFLT})
-    Handle(sig, OnTerminate, SA_RESTART);
+  for (int sig : kEndSignals) Handle(sig, OnTerminate, SA_RESTART);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnTerminate, SA_RESTART);
-  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP, SIGXCPU})
-    Handle(sig, OnFatal, SA_RESETHAND | SA_NODEFER);
+  for (int sig : kFaultSignals) Handle(sig, OnFatal, SA_RESETHAND | SA_NODEFER);
   Handle(SIGTSTP, OnStop, SA_RESTART);
   Handle(SIGCONT, OnContinue, SA_RESTART);
 }
@@ -294,6 +292,8 @@ void CheckTerminate() {
   const int sig = terminating;
   if (!sig) return;
   Restore();
+  // A printer command cut off in its job must not take what it has as a job.
+  printer_kill_jobs();
   dos_close_all();
   signal(sig, SIG_DFL);
   raise(sig);
