@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -483,12 +484,15 @@ bool PrinterJob::launch() {
     char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), command_.data(), nullptr};
     ok = spawn(argv, "/bin/sh", fds[0], -1, err, &pid_);
   }
-  ::close(fds[0]);
   if (!ok) {
+    ::close(fds[0]);
     ::close(fds[1]);
     reason_ = kind_ == Kind::kLp ? "lp could not be started" : "/bin/sh could not be started";
     return false;
   }
+  // The read end stays open here too: what the command leaves unread when it
+  // ends can then be told at the close (a command that never reads, as `true`).
+  read_fd_ = fds[0];
   fd_ = fds[1];
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
   remember(pid_);
@@ -539,6 +543,11 @@ bool PrinterJob::send_now(const char* data, size_t n) {
   bool ok = true, broken = false;
   size_t off = 0;
   int stalled_ms = 0;  // since the printer last took a byte
+  if (kind_ != Kind::kPath && n > 0 && child_gone()) {
+    ended_early_ = true;  // it exited with its job not taken
+    ok = false;
+    off = n;
+  }
   while (off < n) {
     ssize_t w = ::write(fd_, data + off, n - off);
     if (w > 0) {
@@ -550,7 +559,8 @@ bool PrinterJob::send_now(const char* data, size_t n) {
       pollfd p{fd_, POLLOUT, 0};
       if (poll(&p, 1, kPipePollMs) == 0) {
         if (kind_ != Kind::kPath && child_gone()) {
-          ok = false;  // exited while something else still holds the pipe
+          ended_early_ = true;  // exited while something else still holds the pipe
+          ok = false;
           break;
         }
         stalled_ms += kPipePollMs;
@@ -562,6 +572,7 @@ bool PrinterJob::send_now(const char* data, size_t n) {
       }
     } else {
       broken = w < 0 && errno == EPIPE;
+      if (broken && kind_ != Kind::kPath) ended_early_ = true;
       if (kind_ == Kind::kPath && w < 0) reason_ = strerror(errno);  // a device's error
       ok = false;
       break;
@@ -634,10 +645,18 @@ bool PrinterJob::close() {
       }
     }
     bool exited = reaped_;
+    // Bytes left in the pipe: the command ended without taking all of its job.
+    int unread = 0;
+    if (exited && read_fd_ >= 0 && ioctl(read_fd_, FIONREAD, &unread) == 0 && unread > 0) {
+      ended_early_ = true;
+      failed_ = true;
+    }
     end_group();
     forget(pid_);
     if (!exited || !WIFEXITED(status_) || WEXITSTATUS(status_) != 0) failed_ = true;
   }
+  if (read_fd_ >= 0) ::close(read_fd_);
+  read_fd_ = -1;
   if (failed_) note_failure();
   if (err_fd_ >= 0) ::close(err_fd_);
   err_fd_ = -1;
@@ -652,10 +671,11 @@ void PrinterJob::note_failure() {
     said = "The printer took nothing for " + std::to_string(stall_limit_ms / 1000) + " seconds";
   }
   if (said.empty()) said = screen_line(reason_);
+  const std::string command = kind_ == Kind::kLp ? "lp" : "The printer command";
   if (said.empty() && reaped_ && pid_ >= 0 && WIFEXITED(status_) && WEXITSTATUS(status_) != 0) {
-    said = (kind_ == Kind::kLp ? "lp" : "The printer command") +
-           std::string(" exited with status ") + std::to_string(WEXITSTATUS(status_));
+    said = command + " exited with status " + std::to_string(WEXITSTATUS(status_));
   }
+  if (said.empty() && ended_early_) said = command + " ended before it took the job";
   failure_text = said;
 }
 

@@ -83,14 +83,16 @@ class PrinterJob {
   Kind kind_ = Kind::kPath;
   std::string command_;
   int fd_ = -1;
-  int err_fd_ = -1;  // the command's standard error, kept in memory
-  pid_t pid_ = -1;   // also its process group
+  int read_fd_ = -1;  // a command's pipe, the end it reads: tells what it left unread
+  int err_fd_ = -1;   // the command's standard error, kept in memory
+  pid_t pid_ = -1;    // also its process group
   int status_ = 0;
   bool reaped_ = false;
   bool failed_ = false;
   bool closed_ = false;
   bool holding_ = false;  // a CUPS text job waiting for its info
   bool stalled_ = false;
+  bool ended_early_ = false;  // the command exited before it took all its job
   std::string held_;
   std::string reason_;  // the platform's own words for a failure
   bool text_utf8_ = false;

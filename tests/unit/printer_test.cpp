@@ -286,6 +286,7 @@ TEST_F(Printer, FailureTellsTheReason) {
       {"", "echo 'lp: Fehler \xe2\x80\x93 Drucker \xc3\xbc' >&2; exit 1",
        "lp: Fehler ? Drucker \x81"},
       {"|cat >/dev/null; exit 3", "", "The printer command exited with status 3"},
+      {"|true", "", "The printer command ended before it took the job"},
   };
   fake_command(dir_, "lpoptions", "exit 1");  // the host's scheduler stays out of it
   for (const Case& c : cases) {
