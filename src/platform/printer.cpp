@@ -11,10 +11,12 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -22,6 +24,8 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/frontend.h"
+#include "platform/keyboard_buffer.h"
 
 extern char** environ;
 
@@ -34,7 +38,8 @@ constexpr int kCloseWaitMs = 60'000;
 constexpr int kEndingWaitMs = 2'000;
 // SIGTERM, then SIGKILL after this long.
 constexpr int kTermGraceMs = 2'000;
-// How often a write blocked on a full pipe looks whether the command is gone.
+// How often a write waiting on a full pipe, or a close waiting for the
+// command, looks whether the command is gone.
 constexpr int kPipePollMs = 200;
 // lpoptions, asked for the default media, gets this long.
 constexpr int kMediaQueryMs = 5'000;
@@ -526,12 +531,23 @@ bool PrinterJob::send(const char* data, size_t n) {
     if (!launch()) return false;
     std::string held = std::move(held_);
     held_.clear();
-    if (!send_now(held.data(), held.size())) return false;
+    held.append(data, n);
+    return send_now(held.data(), held.size(), true);
   }
-  return send_now(data, n);
+  if (!pending_.empty()) {  // bytes still waiting for the printer go first
+    pending_.append(data, n);
+    return resume();
+  }
+  return send_now(data, n, true);
 }
 
-bool PrinterJob::send_now(const char* data, size_t n) {
+bool PrinterJob::resume() {
+  std::string rest = std::move(pending_);
+  pending_.clear();
+  return send_now(rest.data(), rest.size(), true);
+}
+
+bool PrinterJob::send_now(const char* data, size_t n, bool for_input) {
   // SIGPIPE is held back while writing, so a command that stopped reading fails
   // the write instead of ending the program.
   sigset_t pipe_set, old, pending;
@@ -542,7 +558,6 @@ bool PrinterJob::send_now(const char* data, size_t n) {
   pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
   bool ok = true, broken = false;
   size_t off = 0;
-  int stalled_ms = 0;  // since the printer last took a byte
   if (kind_ != Kind::kPath && n > 0 && child_gone()) {
     ended_early_ = true;  // it exited with its job not taken
     ok = false;
@@ -552,23 +567,30 @@ bool PrinterJob::send_now(const char* data, size_t n) {
     ssize_t w = ::write(fd_, data + off, n - off);
     if (w > 0) {
       off += static_cast<size_t>(w);
-      stalled_ms = 0;
+      stalled_ms_ = 0;
     } else if (w < 0 && errno == EINTR) {
       continue;
     } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd_, POLLOUT, 0};
-      if (poll(&p, 1, kPipePollMs) == 0) {
-        if (kind_ != Kind::kPath && child_gone()) {
-          ended_early_ = true;  // exited while something else still holds the pipe
-          ok = false;
-          break;
-        }
-        stalled_ms += kPipePollMs;
-        if (stalled_ms >= stall_limit_ms) {
-          ok = false;  // takes nothing: off line
-          stalled_ = true;
-          break;
-        }
+      if (kind_ != Kind::kPath && child_gone()) {
+        ended_early_ = true;  // exited while something else still holds the pipe
+        ok = false;
+        break;
+      }
+      // The printer takes nothing for now: the program shows its screen and
+      // takes keys meanwhile, and a key (one typed before, too) ends the wait
+      // when the caller asked.
+      const int64_t from = now_ms();
+      const bool input = (for_input && keyboard::pending() != 0) ||
+                         frontend::wait_device(fd_, POLLOUT, kPipePollMs);
+      stalled_ms_ += now_ms() - from;
+      if (stalled_ms_ >= stall_limit_ms) {
+        ok = false;  // takes nothing: off line
+        stalled_ = true;
+        break;
+      }
+      if (input && for_input) {
+        pending_.assign(data + off, n - off);
+        break;
       }
     } else {
       broken = w < 0 && errno == EPIPE;
@@ -588,6 +610,7 @@ bool PrinterJob::send_now(const char* data, size_t n) {
 
 bool PrinterJob::write(const void* buf, uint32_t count, uint16_t* error) {
   *error = kDosAccessDenied;
+  if (cancelled_) return true;  // the user ended the job: what follows goes nowhere
   if (failed_ || closed_) return false;
   if (count == 0) return true;
   if (fd_ < 0 && !start(error)) {
@@ -619,27 +642,112 @@ void PrinterJob::set_text_utf8(bool utf8) {
   text_utf8_ = utf8;
 }
 
+bool PrinterJob::busy() const { return !pending_.empty() && !failed_ && !cancelled_; }
+
+bool PrinterJob::go_on() {
+  if (cancelled_) return true;
+  if (failed_ || pending_.empty()) return !failed_;
+  if (!resume()) failed_ = true;
+  return !failed_;
+}
+
+void PrinterJob::drop_waiting() { pending_.clear(); }
+
+void PrinterJob::cancel() {
+  if (closed_ || cancelled_) return;
+  cancelled_ = true;
+  pending_.clear();
+  held_.clear();
+  holding_ = false;
+  // Ended before its input ends, the command takes nothing it has as a job (lp
+  // cancels its submission); only then is the pipe closed.
+  if (pid_ >= 0) {
+    end_group();
+    forget(pid_);
+  }
+  for (int* fd : {&fd_, &read_fd_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
+// Waits until `until` for the command to exit, in the front end's device wait:
+// the screen shown, keys and signals taken meanwhile. With `for_input` a key or
+// a click ends the wait too (*input set). True when the command exited.
+bool PrinterJob::wait_exit(int64_t until, bool for_input, bool* input) {
+  int pidfd = -1;
+#ifdef SYS_pidfd_open
+  pidfd = int(syscall(SYS_pidfd_open, pid_, 0));
+#endif
+  while (!child_gone()) {
+    const int64_t left = until - now_ms();
+    if (left <= 0) break;
+    if (for_input && keyboard::pending() != 0) {  // a key typed before the wait
+      *input = true;
+      break;
+    }
+    const int step = pidfd >= 0 ? kPipePollMs : 20;  // without a pidfd, a look every 20 ms
+    if (frontend::wait_device(pidfd, POLLIN, int(left < step ? left : step)) && for_input) {
+      *input = true;
+      break;
+    }
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return reaped_;
+}
+
+// The end of the job's input: the command has until the deadline to finish.
+void PrinterJob::end_input() {
+  if (fd_ < 0) return;
+  if (::close(fd_) != 0 && errno != EINTR) failed_ = true;
+  fd_ = -1;
+  finish_until_ = now_ms() + (program_ending ? kEndingWaitMs : kCloseWaitMs);
+}
+
+bool PrinterJob::finish() {
+  if (closed_ || cancelled_ || failed_ || holding_ || !pending_.empty() || pid_ < 0) return true;
+  end_input();
+  bool input = false;
+  wait_exit(finish_until_, true, &input);
+  return !input;
+}
+
 bool PrinterJob::close() {
   if (closed_) return !failed_;
-  set_text_utf8(false);
+  if (cancelled_) {
+    closed_ = true;
+    job_info_given = false;
+    return true;
+  }
   closed_ = true;
   job_info_given = false;  // the info was this job's
+  if (program_ending) {
+    // The program ends in the middle of the job (its command is being ended):
+    // what it has not sent stays unsent, and a held job never starts.
+    holding_ = false;
+    held_.clear();
+    pending_.clear();
+  }
+  set_text_utf8(false);
   if (holding_) {
     // Closed before the info came: the held bytes go now, as they are.
     holding_ = false;
     std::string held = std::move(held_);
-    if (!launch() || !send_now(held.data(), held.size())) failed_ = true;
+    if (!launch() || !send_now(held.data(), held.size(), false)) failed_ = true;
   }
-  if (fd_ >= 0 && ::close(fd_) != 0 && errno != EINTR) failed_ = true;
-  fd_ = -1;
+  if (!pending_.empty() && !failed_) {
+    std::string rest = std::move(pending_);
+    pending_.clear();
+    if (!send_now(rest.data(), rest.size(), false)) failed_ = true;
+  }
+  end_input();
   if (pid_ >= 0) {
     // The end of input ends the job: a command that takes it all and exits is
     // waited for. One that failed, or does not finish, is ended with its group,
     // as is anything it left running.
     if (!failed_) {
-      int limit = program_ending ? kEndingWaitMs : kCloseWaitMs;
-      if (!reaped_) reaped_ = wait_child(pid_, limit, &status_);
-      if (!reaped_) {
+      if (program_ending) finish_until_ = std::min(finish_until_, now_ms() + kEndingWaitMs);
+      if (!wait_exit(finish_until_, false, nullptr)) {
         failed_ = true;
         if (reason_.empty()) reason_ = "The printer command did not finish";
       }

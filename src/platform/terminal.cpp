@@ -289,8 +289,10 @@ void InstallSignals() {
 // A termination signal arrived: end as the program's exit would, then die of it
 // so that whoever started us sees the signal.
 void CheckTerminate() {
+  static bool ending = false;  // the closes below may wait on a device, and look again
   const int sig = terminating;
-  if (!sig) return;
+  if (!sig || ending) return;
+  ending = true;
   Restore();
   // A printer command cut off in its job must not take what it has as a job.
   printer_kill_jobs();
@@ -606,12 +608,13 @@ void Dispatch() {
   if (stop_wanted) Suspend();
 }
 
-// Waits up to `timeout_ms` for input (or a signal) and decodes what came.
-void WaitInput(int timeout_ms) {
+// Waits up to `timeout_ms` for input (or a signal, or `device` ready for
+// `events`) and decodes what came; true when keys or mouse events came.
+bool WaitInput(int timeout_ms, int device = -1, short events = 0) {
   const int pending = t.decoder.timeout_ms(NowMs());
   if (pending >= 0 && (timeout_ms < 0 || pending < timeout_ms)) timeout_ms = pending;
-  pollfd fds[2] = {{t.in_fd, POLLIN, 0}, {wake_fds[0], POLLIN, 0}};
-  const int r = poll(fds, 2, timeout_ms);
+  pollfd fds[3] = {{t.in_fd, POLLIN, 0}, {wake_fds[0], POLLIN, 0}, {device, events, 0}};
+  const int r = poll(fds, device >= 0 ? 3 : 2, timeout_ms);
   if (r > 0 && (fds[1].revents & POLLIN)) {
     char sink[64];
     while (read(wake_fds[0], sink, sizeof(sink)) > 0) {
@@ -635,7 +638,9 @@ void WaitInput(int timeout_ms) {
     }
   }
   t.decoder.tick(NowMs(), t.events);
+  const bool came = !t.events.empty();
   Dispatch();
+  return came;
 }
 
 // --- The hooks.
@@ -675,6 +680,16 @@ void Poll() {
   t.last_poll_ms = now;
   if (now - t.last_present_ms >= kPollPresentMs) Present(false);
   WaitInput(0);
+}
+
+// A printer keeps the program waiting: the screen shows what the program
+// drew (the job's status box), keys and signals are taken as at an idle.
+bool WaitDevice(int fd, short events, int timeout_ms) {
+  CheckTerminate();
+  Present(false);
+  const bool came = WaitInput(timeout_ms, fd, events);
+  CheckTerminate();
+  return came;
 }
 
 void Pause(uint16_t hundredths) {
@@ -818,6 +833,7 @@ bool install(const std::string& start_dir) {
   t.last_present_ms = NowMs();
 
   frontend::install({Idle, WaitForKey, Poll, Pause, frontend::host_local_time, Speaker, Exit});
+  frontend::install_device_wait(WaitDevice);
 
   std::string cwd = start_dir.empty() ? "/" : start_dir;
   if (char* here = start_dir.empty() ? getcwd(nullptr, 0) : nullptr) {
