@@ -243,6 +243,8 @@ void DriveMenu() {
   set_window(4, 33, bottom, 55);  // the bar covers columns 33-54
   int top = 0, chosen = 0;
   draw_drive_list(top, chosen);
+  // A click on the menu bar opened it: that button is not a click on the box.
+  wait_release();
 
   enum { kNone, kChoose, kAbort, kLeft, kRight } outcome = kNone;
   int pick = 0;

@@ -322,7 +322,9 @@ int HandleMouse() {
     return HandleKey(pc::key_of_char(letter));
   }
   if (left_down && row == 24) {
-    StatusLineClick(col);
+    // Its fields reach the screen's edges, where the pointer, held in columns 1
+    // to 78, read a click as the next column in.
+    StatusLineClick(col < 1 ? 1 : col > 78 ? 78 : col);
     return kLoop;
   }
   if (right_down && row >= 4 && row <= kListBottom) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/dos_host.h"
+#include "platform/ending_signals.h"
 #include "platform/frontend.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/mouse_driver.h"
@@ -44,12 +45,26 @@ void Exit(uint8_t code) {
   exit(code);
 }
 
-// Interrupted: a printer command must not get an end of input and print the
-// part it has; then the signal ends the program as it would have.
+// Ended by a signal: a printer command must not get an end of input and print
+// the part it has; then the signal ends the program as it would have.
 void OnSignal(int sig) {
   printer_kill_jobs();
   signal(sig, SIG_DFL);
   raise(sig);
+}
+
+// Every signal that ends the program on the screen ends it so here, and so do a
+// broken pipe and a file past its size limit (standard output, the output file),
+// which would end it as well.
+void InstallSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : kEndSignals) sigaction(sig, &sa, nullptr);
+  for (int sig : kFaultSignals) sigaction(sig, &sa, nullptr);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGPIPE, SIGXFSZ}) sigaction(sig, &sa, nullptr);
 }
 
 }  // namespace
@@ -61,7 +76,7 @@ void install(const std::string& start_dir) {
   video::state.mono = no_color != nullptr && *no_color != '\0';
   mouse::set_present(false, 0);
   printer_pass_errors(true);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, OnSignal);
+  InstallSignals();
   frontend::install({Answer, Answer, Poll, Pause, frontend::host_local_time, Speaker, Exit});
   std::string start = start_dir;
   if (start.empty()) {

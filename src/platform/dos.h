@@ -149,6 +149,24 @@ bool int21_find_next(FindData* dta);
 // (printer.h); other handles take no notice.
 void printer_text_utf8(uint16_t handle, bool utf8);
 
+// A printer that takes nothing for now keeps a write (function 40h) waiting
+// only until a key or a click comes; meanwhile the screen is shown. The write
+// then returns with all its bytes taken but some still on their way, so that the
+// program can look at the key first (printer_busy); after that it sends them on
+// (printer_go_on, which may return so again; false when the job fails), drops
+// them (printer_drop_waiting), or ends the job for the user (printer_cancel: its
+// command ends before its input does, so nothing of it prints as a job; later
+// writes go nowhere and the close succeeds). Other handles are never busy.
+// Likewise, printer_finish ends a printer job's input and waits for its command
+// to finish (as the close would, up to 60 s) until a key or a click comes:
+// false then, for the program to look at it; true when done (the close tells
+// how it went). Other handles are done at once.
+bool printer_finish(uint16_t handle);
+bool printer_busy(uint16_t handle);
+bool printer_go_on(uint16_t handle);
+void printer_drop_waiting(uint16_t handle);
+void printer_cancel(uint16_t handle);
+
 // Whether two open handles are the same host file (device and inode), so a copy
 // onto its own source can be refused however its path is spelled.
 bool same_file(uint16_t a, uint16_t b);

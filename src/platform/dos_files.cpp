@@ -374,6 +374,36 @@ void printer_text_utf8(uint16_t handle, bool utf8) {
   if (e->job) e->job->set_text_utf8(utf8);
 }
 
+namespace {
+PrinterJob* printer_job(uint16_t handle) {
+  Handle* e = get(handle);
+  return e != nullptr && e->kind == Handle::Kind::kPrinter ? e->job.get() : nullptr;
+}
+}  // namespace
+
+bool printer_finish(uint16_t handle) {
+  PrinterJob* job = printer_job(handle);
+  return job == nullptr || job->finish();
+}
+
+bool printer_busy(uint16_t handle) {
+  PrinterJob* job = printer_job(handle);
+  return job != nullptr && job->busy();
+}
+
+bool printer_go_on(uint16_t handle) {
+  PrinterJob* job = printer_job(handle);
+  return job == nullptr || job->go_on() || fail(kDosAccessDenied);
+}
+
+void printer_drop_waiting(uint16_t handle) {
+  if (PrinterJob* job = printer_job(handle)) job->drop_waiting();
+}
+
+void printer_cancel(uint16_t handle) {
+  if (PrinterJob* job = printer_job(handle)) job->cancel();
+}
+
 TextReading file_text_reading(uint16_t handle) {
   const char* forced = getenv("QUILCODEPAGE");
   if (forced != nullptr && std::strcmp(forced, "437") == 0) return TextReading::kCp437;

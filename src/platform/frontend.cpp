@@ -2,6 +2,7 @@
 // the host clock, a silent speaker.
 #include "platform/frontend.h"
 
+#include <poll.h>
 #include <time.h>
 
 #include <cstdio>
@@ -33,6 +34,18 @@ Hooks installed{NullIdle,        NullWaitForKey, NullPoll, NullPause,
 
 void (*quit_handler)() = nullptr;
 
+// Without a front end no input can come: the wait is for the device alone.
+bool NullDeviceWait(int fd, short events, int timeout_ms) {
+  pollfd p{fd, events, 0};
+  if (fd >= 0) {
+    poll(&p, 1, timeout_ms);
+  } else if (timeout_ms > 0) {
+    SleepMs(timeout_ms);
+  }
+  return false;
+}
+DeviceWait device_wait = NullDeviceWait;
+
 }  // namespace
 
 void install(const Hooks& hooks) { installed = hooks; }
@@ -45,6 +58,11 @@ bool orderly_quit() {
   return true;
 }
 const Hooks& hooks() { return installed; }
+
+void install_device_wait(DeviceWait wait) { device_wait = wait ? wait : NullDeviceWait; }
+bool wait_device(int fd, short events, int timeout_ms) {
+  return device_wait(fd, events, timeout_ms);
+}
 
 void host_local_time(DosDate* date, DosTime* time) {
   timespec ts{};

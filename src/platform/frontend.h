@@ -38,6 +38,15 @@ void set_orderly_quit(void (*quit)());
 // Runs it; false when the program set none.
 bool orderly_quit();
 
+// A device keeps the program waiting: a printer that takes no more for now, a
+// printer command still at work on its job. The front end shows the screen,
+// then sleeps until `fd` is ready for `events` (poll events; fd -1: nothing to
+// watch), input comes, a signal is to be acted on, or `timeout_ms` passes.
+// True when input came: a key or a click now waits for the program.
+using DeviceWait = bool (*)(int fd, short events, int timeout_ms);
+void install_device_wait(DeviceWait wait);
+bool wait_device(int fd, short events, int timeout_ms);
+
 // The host's local date and time, as DOS reports them.
 void host_local_time(DosDate* date, DosTime* time);
 

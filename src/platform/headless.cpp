@@ -3,6 +3,7 @@
 #include "platform/headless.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@ namespace pc::headless {
 namespace {
 
 constexpr uint16_t kIdleHundredths = 1;  // the clock moves a little per idle
+constexpr int kDeviceGraceMs = 100;      // a device that moves takes bytes within this
 
 struct Session {
   int fd = -1;
@@ -202,6 +204,23 @@ void Pause(uint16_t hundredths) {
   Step(Point::kPause);
 }
 
+// A device keeps the program waiting. One that moves gets a while of real time
+// first; one that does not lets the script go on as in a pause (a capture still
+// waits for an idle), so a test types during a stalled print.
+bool WaitDevice(int fd, short events, int timeout_ms) {
+  const int grace = timeout_ms >= 0 && timeout_ms < kDeviceGraceMs ? timeout_ms : kDeviceGraceMs;
+  if (fd >= 0) {
+    pollfd p{fd, events, 0};
+    if (poll(&p, 1, grace) > 0) return false;
+  } else {
+    usleep(useconds_t(grace) * 1000);
+  }
+  s.polls = 0;
+  const uint32_t before = s.inputs;
+  Step(Point::kPause);
+  return s.inputs != before;
+}
+
 void Now(DosDate* d, DosTime* t) { s.clock.get(d, t); }
 
 void EndNote() {
@@ -268,6 +287,7 @@ void install(const Config& config, int result_fd) {
   dos_configure(config.drive_c, config.drives, config.start_dir);
 
   frontend::install({Idle, Idle, Poll, Pause, Now, Speaker, Exit});
+  frontend::install_device_wait(WaitDevice);
 }
 
 void fail(const std::string& why) {

@@ -8,12 +8,15 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -21,6 +24,8 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/frontend.h"
+#include "platform/keyboard_buffer.h"
 
 extern char** environ;
 
@@ -33,7 +38,8 @@ constexpr int kCloseWaitMs = 60'000;
 constexpr int kEndingWaitMs = 2'000;
 // SIGTERM, then SIGKILL after this long.
 constexpr int kTermGraceMs = 2'000;
-// How often a write blocked on a full pipe looks whether the command is gone.
+// How often a write waiting on a full pipe, or a close waiting for the
+// command, looks whether the command is gone.
 constexpr int kPipePollMs = 200;
 // lpoptions, asked for the default media, gets this long.
 constexpr int kMediaQueryMs = 5'000;
@@ -209,6 +215,13 @@ std::string screen_line(std::string_view text) {
   return out.substr(first, last - first + 1);
 }
 
+// Control characters of the second set, and the bidirectional controls, which
+// would show the rest of a name reordered ("txt.exe" read backwards).
+bool is_control(char32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 // A job name that lp and the queue take: valid UTF-8 without control
 // characters, at most 255 bytes.
 std::string clean_title(const std::string& title) {
@@ -217,10 +230,14 @@ std::string clean_title(const std::string& title) {
     auto u = static_cast<unsigned char>(title[i]);
     char32_t c = 0;
     size_t n = u < 0x80 ? 1 : utf8_decode(title.data() + i, title.size() - i, &c);
-    bool keep = u < 0x80 ? u >= 0x20 && u != 0x7F : n != 0;
-    if (!keep) n = 1;  // a control character or a byte that is not UTF-8: one '?'
-    if (out.size() + n > 255) break;
-    for (size_t k = 0; k < n; ++k) out.push_back(keep ? title[i + k] : '?');
+    bool keep = u < 0x80 ? u >= 0x20 && u != 0x7F : n != 0 && !is_control(c);
+    if (n == 0) n = 1;  // a byte that is not UTF-8
+    if (out.size() + (keep ? n : 1) > 255) break;
+    if (keep) {
+      out.append(title, i, n);
+    } else {
+      out.push_back('?');  // one for a control character or a stray byte
+    }
     i += n;
   }
   return out;
@@ -472,12 +489,15 @@ bool PrinterJob::launch() {
     char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), command_.data(), nullptr};
     ok = spawn(argv, "/bin/sh", fds[0], -1, err, &pid_);
   }
-  ::close(fds[0]);
   if (!ok) {
+    ::close(fds[0]);
     ::close(fds[1]);
     reason_ = kind_ == Kind::kLp ? "lp could not be started" : "/bin/sh could not be started";
     return false;
   }
+  // The read end stays open here too: what the command leaves unread when it
+  // ends can then be told at the close (a command that never reads, as `true`).
+  read_fd_ = fds[0];
   fd_ = fds[1];
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
   remember(pid_);
@@ -511,12 +531,23 @@ bool PrinterJob::send(const char* data, size_t n) {
     if (!launch()) return false;
     std::string held = std::move(held_);
     held_.clear();
-    if (!send_now(held.data(), held.size())) return false;
+    held.append(data, n);
+    return send_now(held.data(), held.size(), true);
   }
-  return send_now(data, n);
+  if (!pending_.empty()) {  // bytes still waiting for the printer go first
+    pending_.append(data, n);
+    return resume();
+  }
+  return send_now(data, n, true);
 }
 
-bool PrinterJob::send_now(const char* data, size_t n) {
+bool PrinterJob::resume() {
+  std::string rest = std::move(pending_);
+  pending_.clear();
+  return send_now(rest.data(), rest.size(), true);
+}
+
+bool PrinterJob::send_now(const char* data, size_t n, bool for_input) {
   // SIGPIPE is held back while writing, so a command that stopped reading fails
   // the write instead of ending the program.
   sigset_t pipe_set, old, pending;
@@ -527,30 +558,43 @@ bool PrinterJob::send_now(const char* data, size_t n) {
   pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
   bool ok = true, broken = false;
   size_t off = 0;
-  int stalled_ms = 0;  // since the printer last took a byte
+  if (kind_ != Kind::kPath && n > 0 && child_gone()) {
+    ended_early_ = true;  // it exited with its job not taken
+    ok = false;
+    off = n;
+  }
   while (off < n) {
     ssize_t w = ::write(fd_, data + off, n - off);
     if (w > 0) {
       off += static_cast<size_t>(w);
-      stalled_ms = 0;
+      stalled_ms_ = 0;
     } else if (w < 0 && errno == EINTR) {
       continue;
     } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd_, POLLOUT, 0};
-      if (poll(&p, 1, kPipePollMs) == 0) {
-        if (kind_ != Kind::kPath && child_gone()) {
-          ok = false;  // exited while something else still holds the pipe
-          break;
-        }
-        stalled_ms += kPipePollMs;
-        if (stalled_ms >= stall_limit_ms) {
-          ok = false;  // takes nothing: off line
-          stalled_ = true;
-          break;
-        }
+      if (kind_ != Kind::kPath && child_gone()) {
+        ended_early_ = true;  // exited while something else still holds the pipe
+        ok = false;
+        break;
+      }
+      // The printer takes nothing for now: the program shows its screen and
+      // takes keys meanwhile, and a key (one typed before, too) ends the wait
+      // when the caller asked.
+      const int64_t from = now_ms();
+      const bool input = (for_input && keyboard::pending() != 0) ||
+                         frontend::wait_device(fd_, POLLOUT, kPipePollMs);
+      stalled_ms_ += now_ms() - from;
+      if (stalled_ms_ >= stall_limit_ms) {
+        ok = false;  // takes nothing: off line
+        stalled_ = true;
+        break;
+      }
+      if (input && for_input) {
+        pending_.assign(data + off, n - off);
+        break;
       }
     } else {
       broken = w < 0 && errno == EPIPE;
+      if (broken && kind_ != Kind::kPath) ended_early_ = true;
       if (kind_ == Kind::kPath && w < 0) reason_ = strerror(errno);  // a device's error
       ok = false;
       break;
@@ -566,6 +610,7 @@ bool PrinterJob::send_now(const char* data, size_t n) {
 
 bool PrinterJob::write(const void* buf, uint32_t count, uint16_t* error) {
   *error = kDosAccessDenied;
+  if (cancelled_) return true;  // the user ended the job: what follows goes nowhere
   if (failed_ || closed_) return false;
   if (count == 0) return true;
   if (fd_ < 0 && !start(error)) {
@@ -597,36 +642,129 @@ void PrinterJob::set_text_utf8(bool utf8) {
   text_utf8_ = utf8;
 }
 
+bool PrinterJob::busy() const { return !pending_.empty() && !failed_ && !cancelled_; }
+
+bool PrinterJob::go_on() {
+  if (cancelled_) return true;
+  if (failed_ || pending_.empty()) return !failed_;
+  if (!resume()) failed_ = true;
+  return !failed_;
+}
+
+void PrinterJob::drop_waiting() { pending_.clear(); }
+
+void PrinterJob::cancel() {
+  if (closed_ || cancelled_) return;
+  cancelled_ = true;
+  pending_.clear();
+  held_.clear();
+  holding_ = false;
+  // Ended before its input ends, the command takes nothing it has as a job (lp
+  // cancels its submission); only then is the pipe closed.
+  if (pid_ >= 0) {
+    end_group();
+    forget(pid_);
+  }
+  for (int* fd : {&fd_, &read_fd_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
+// Waits until `until` for the command to exit, in the front end's device wait:
+// the screen shown, keys and signals taken meanwhile. With `for_input` a key or
+// a click ends the wait too (*input set). True when the command exited.
+bool PrinterJob::wait_exit(int64_t until, bool for_input, bool* input) {
+  int pidfd = -1;
+#ifdef SYS_pidfd_open
+  pidfd = int(syscall(SYS_pidfd_open, pid_, 0));
+#endif
+  while (!child_gone()) {
+    const int64_t left = until - now_ms();
+    if (left <= 0) break;
+    if (for_input && keyboard::pending() != 0) {  // a key typed before the wait
+      *input = true;
+      break;
+    }
+    const int step = pidfd >= 0 ? kPipePollMs : 20;  // without a pidfd, a look every 20 ms
+    if (frontend::wait_device(pidfd, POLLIN, int(left < step ? left : step)) && for_input) {
+      *input = true;
+      break;
+    }
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return reaped_;
+}
+
+// The end of the job's input: the command has until the deadline to finish.
+void PrinterJob::end_input() {
+  if (fd_ < 0) return;
+  if (::close(fd_) != 0 && errno != EINTR) failed_ = true;
+  fd_ = -1;
+  finish_until_ = now_ms() + (program_ending ? kEndingWaitMs : kCloseWaitMs);
+}
+
+bool PrinterJob::finish() {
+  if (closed_ || cancelled_ || failed_ || holding_ || !pending_.empty() || pid_ < 0) return true;
+  end_input();
+  bool input = false;
+  wait_exit(finish_until_, true, &input);
+  return !input;
+}
+
 bool PrinterJob::close() {
   if (closed_) return !failed_;
-  set_text_utf8(false);
+  if (cancelled_) {
+    closed_ = true;
+    job_info_given = false;
+    return true;
+  }
   closed_ = true;
   job_info_given = false;  // the info was this job's
+  if (program_ending) {
+    // The program ends in the middle of the job (its command is being ended):
+    // what it has not sent stays unsent, and a held job never starts.
+    holding_ = false;
+    held_.clear();
+    pending_.clear();
+  }
+  set_text_utf8(false);
   if (holding_) {
     // Closed before the info came: the held bytes go now, as they are.
     holding_ = false;
     std::string held = std::move(held_);
-    if (!launch() || !send_now(held.data(), held.size())) failed_ = true;
+    if (!launch() || !send_now(held.data(), held.size(), false)) failed_ = true;
   }
-  if (fd_ >= 0 && ::close(fd_) != 0 && errno != EINTR) failed_ = true;
-  fd_ = -1;
+  if (!pending_.empty() && !failed_) {
+    std::string rest = std::move(pending_);
+    pending_.clear();
+    if (!send_now(rest.data(), rest.size(), false)) failed_ = true;
+  }
+  end_input();
   if (pid_ >= 0) {
     // The end of input ends the job: a command that takes it all and exits is
     // waited for. One that failed, or does not finish, is ended with its group,
     // as is anything it left running.
     if (!failed_) {
-      int limit = program_ending ? kEndingWaitMs : kCloseWaitMs;
-      if (!reaped_) reaped_ = wait_child(pid_, limit, &status_);
-      if (!reaped_) {
+      if (program_ending) finish_until_ = std::min(finish_until_, now_ms() + kEndingWaitMs);
+      if (!wait_exit(finish_until_, false, nullptr)) {
         failed_ = true;
         if (reason_.empty()) reason_ = "The printer command did not finish";
       }
     }
     bool exited = reaped_;
+    // Bytes left in the pipe: the command ended without taking all of its job.
+    int unread = 0;
+    if (exited && read_fd_ >= 0 && ioctl(read_fd_, FIONREAD, &unread) == 0 && unread > 0) {
+      ended_early_ = true;
+      failed_ = true;
+    }
     end_group();
     forget(pid_);
     if (!exited || !WIFEXITED(status_) || WEXITSTATUS(status_) != 0) failed_ = true;
   }
+  if (read_fd_ >= 0) ::close(read_fd_);
+  read_fd_ = -1;
   if (failed_) note_failure();
   if (err_fd_ >= 0) ::close(err_fd_);
   err_fd_ = -1;
@@ -641,10 +779,11 @@ void PrinterJob::note_failure() {
     said = "The printer took nothing for " + std::to_string(stall_limit_ms / 1000) + " seconds";
   }
   if (said.empty()) said = screen_line(reason_);
+  const std::string command = kind_ == Kind::kLp ? "lp" : "The printer command";
   if (said.empty() && reaped_ && pid_ >= 0 && WIFEXITED(status_) && WEXITSTATUS(status_) != 0) {
-    said = (kind_ == Kind::kLp ? "lp" : "The printer command") +
-           std::string(" exited with status ") + std::to_string(WEXITSTATUS(status_));
+    said = command + " exited with status " + std::to_string(WEXITSTATUS(status_));
   }
+  if (said.empty() && ended_early_) said = command + " ended before it took the job";
   failure_text = said;
 }
 

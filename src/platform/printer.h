@@ -13,7 +13,10 @@
 // ~/.cups/client.conf reach lp); its standard error is kept off the screen and
 // its first line told as the failure's reason. The group never outlives the
 // job: when the job ends (or the program does), whatever is left of the group
-// gets SIGTERM, and SIGKILL 2 s later.
+// gets SIGTERM, and SIGKILL 2 s later. Waiting for a printer that takes nothing,
+// or for a command to finish its job, is the front end's device wait: the
+// screen shows, keys come in and signals are acted on, and a key ends the wait
+// for the program to answer it (busy, finish) at once.
 #pragma once
 #include <sys/types.h>
 
@@ -56,9 +59,26 @@ class PrinterJob {
   PrinterJob(const PrinterJob&) = delete;
   PrinterJob& operator=(const PrinterJob&) = delete;
 
-  // Sends all the bytes or fails (a command that could not start or stopped
-  // reading, a device error); a failed job stays failed.
+  // Takes all the bytes or fails (a command that could not start or stopped
+  // reading, a device error); a failed job stays failed. While the printer takes
+  // nothing the front end shows the screen and takes keys; when a key or a
+  // click comes, the write returns with the rest kept (busy), for the program
+  // to look at the key first. The kept bytes go before any written later.
   bool write(const void* buf, uint32_t count, uint16_t* error);
+  // Whether bytes of the last write still wait for the printer.
+  bool busy() const;
+  // Sends them on, with the same wait; false when the job fails.
+  bool go_on();
+  // Forgets them: they are never sent.
+  void drop_waiting();
+  // Ends the job now, for the user: the command's process group is ended before
+  // its input ends, so it prints nothing of what it has as a job; later writes
+  // are dropped and the close succeeds.
+  void cancel();
+  // With every byte sent: ends the input and waits for the command as the close
+  // does (up to 60 s), but a key or a click ends the wait early (false; finish
+  // again, or cancel). True once the command is done, or the wait is over.
+  bool finish();
   // How the bytes written from now on are encoded: UTF-8 text, or code page 437.
   void set_text_utf8(bool utf8);
   // Ends the job: waits up to 60 s (2 s while the program ends) for the command
@@ -75,7 +95,12 @@ class PrinterJob {
   bool start(uint16_t* error);
   bool launch();
   bool send(const char* data, size_t n);
-  bool send_now(const char* data, size_t n);
+  // Writes; with `for_input`, a key or a click while the printer waits keeps
+  // the rest in pending_ and returns true.
+  bool send_now(const char* data, size_t n, bool for_input);
+  bool resume();
+  void end_input();
+  bool wait_exit(int64_t until, bool for_input, bool* input);
   bool child_gone();
   void end_group();
   void note_failure();
@@ -83,14 +108,20 @@ class PrinterJob {
   Kind kind_ = Kind::kPath;
   std::string command_;
   int fd_ = -1;
-  int err_fd_ = -1;  // the command's standard error, kept in memory
-  pid_t pid_ = -1;   // also its process group
+  int read_fd_ = -1;  // a command's pipe, the end it reads: tells what it left unread
+  int err_fd_ = -1;   // the command's standard error, kept in memory
+  pid_t pid_ = -1;    // also its process group
   int status_ = 0;
   bool reaped_ = false;
   bool failed_ = false;
   bool closed_ = false;
   bool holding_ = false;  // a CUPS text job waiting for its info
   bool stalled_ = false;
+  int64_t stalled_ms_ = 0;    // waited since the printer last took a byte
+  bool ended_early_ = false;  // the command exited before it took all its job
+  bool cancelled_ = false;    // ended by the user (cancel)
+  std::string pending_;       // bytes of a write the printer has not taken yet
+  int64_t finish_until_ = 0;  // once its input ended: the command's deadline
   std::string held_;
   std::string reason_;  // the platform's own words for a failure
   bool text_utf8_ = false;

@@ -30,6 +30,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/dos_host.h"
+#include "platform/ending_signals.h"
 #include "platform/frontend.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/keydecode.h"
@@ -278,12 +279,9 @@ void InstallSignals() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
   Handle(SIGWINCH, OnResize, SA_RESTART);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                  SIGIO, SIGPWR, SIGSTKFLT})
-    Handle(sig, OnTerminate, SA_RESTART);
+  for (int sig : kEndSignals) Handle(sig, OnTerminate, SA_RESTART);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnTerminate, SA_RESTART);
-  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP, SIGXCPU})
-    Handle(sig, OnFatal, SA_RESETHAND | SA_NODEFER);
+  for (int sig : kFaultSignals) Handle(sig, OnFatal, SA_RESETHAND | SA_NODEFER);
   Handle(SIGTSTP, OnStop, SA_RESTART);
   Handle(SIGCONT, OnContinue, SA_RESTART);
 }
@@ -291,9 +289,13 @@ void InstallSignals() {
 // A termination signal arrived: end as the program's exit would, then die of it
 // so that whoever started us sees the signal.
 void CheckTerminate() {
+  static bool ending = false;  // the closes below may wait on a device, and look again
   const int sig = terminating;
-  if (!sig) return;
+  if (!sig || ending) return;
+  ending = true;
   Restore();
+  // A printer command cut off in its job must not take what it has as a job.
+  printer_kill_jobs();
   dos_close_all();
   signal(sig, SIG_DFL);
   raise(sig);
@@ -474,6 +476,14 @@ void Present(bool force) {
   if (continued) {
     continued = 0;
     force = true;
+    // Back from a suspend, ncurses enters the alternate screen at its next
+    // refresh. That comes first: the scroll region set below homes the cursor,
+    // and set on the shell's screen it would move the place the alternate
+    // screen saves, where the shell's prompt comes back at the end.
+    if (isendwin()) {
+      erase();
+      refresh();
+    }
     // The cursor may have been shown behind ncurses' back: make its idea true.
     curs_set(1);
   }
@@ -598,12 +608,13 @@ void Dispatch() {
   if (stop_wanted) Suspend();
 }
 
-// Waits up to `timeout_ms` for input (or a signal) and decodes what came.
-void WaitInput(int timeout_ms) {
+// Waits up to `timeout_ms` for input (or a signal, or `device` ready for
+// `events`) and decodes what came; true when keys or mouse events came.
+bool WaitInput(int timeout_ms, int device = -1, short events = 0) {
   const int pending = t.decoder.timeout_ms(NowMs());
   if (pending >= 0 && (timeout_ms < 0 || pending < timeout_ms)) timeout_ms = pending;
-  pollfd fds[2] = {{t.in_fd, POLLIN, 0}, {wake_fds[0], POLLIN, 0}};
-  const int r = poll(fds, 2, timeout_ms);
+  pollfd fds[3] = {{t.in_fd, POLLIN, 0}, {wake_fds[0], POLLIN, 0}, {device, events, 0}};
+  const int r = poll(fds, device >= 0 ? 3 : 2, timeout_ms);
   if (r > 0 && (fds[1].revents & POLLIN)) {
     char sink[64];
     while (read(wake_fds[0], sink, sizeof(sink)) > 0) {
@@ -627,7 +638,9 @@ void WaitInput(int timeout_ms) {
     }
   }
   t.decoder.tick(NowMs(), t.events);
+  const bool came = !t.events.empty();
   Dispatch();
+  return came;
 }
 
 // --- The hooks.
@@ -667,6 +680,16 @@ void Poll() {
   t.last_poll_ms = now;
   if (now - t.last_present_ms >= kPollPresentMs) Present(false);
   WaitInput(0);
+}
+
+// A printer keeps the program waiting: the screen shows what the program
+// drew (the job's status box), keys and signals are taken as at an idle.
+bool WaitDevice(int fd, short events, int timeout_ms) {
+  CheckTerminate();
+  Present(false);
+  const bool came = WaitInput(timeout_ms, fd, events);
+  CheckTerminate();
+  return came;
 }
 
 void Pause(uint16_t hundredths) {
@@ -810,6 +833,7 @@ bool install(const std::string& start_dir) {
   t.last_present_ms = NowMs();
 
   frontend::install({Idle, WaitForKey, Poll, Pause, frontend::host_local_time, Speaker, Exit});
+  frontend::install_device_wait(WaitDevice);
 
   std::string cwd = start_dir.empty() ? "/" : start_dir;
   if (char* here = start_dir.empty() ? getcwd(nullptr, 0) : nullptr) {

@@ -16,6 +16,7 @@
 #include "state/settings_record.h"
 
 uint8_t abort_request{};
+uint8_t waiting_abort{};
 uint8_t counting_only{};
 uint8_t text_write_failed{};
 uint8_t print_to_file{};
@@ -59,12 +60,36 @@ uint8_t file_buffer[kFileBufferSize];
 uint32_t file_buffered = 0;
 bool buffer_file_writes = false;
 
+// A key came while the printer kept a write waiting: the Esc check, as between
+// two characters. False when the answer stops the write: the rest of the file
+// (T) or the whole job (Esc) goes nowhere, and the text is formatted no further.
+bool AnswerWhilePrinterWaits() {
+  uint16_t code;
+  if (!pc::int16_peek_key(&code)) return true;  // a click: printing takes none
+  CheckEscapeKey();
+  if (abort_request != 1 && abort_request != 2) return true;
+  waiting_abort = abort_request;
+  if (waiting_abort == 2) {
+    pc::printer_cancel(printer_handle);
+  } else {
+    pc::printer_drop_waiting(printer_handle);
+  }
+  if (in_text) text_stopped = 1;
+  return false;
+}
+
 bool WriteOut(const uint8_t* bytes, uint32_t count) {
   uint32_t done = 0;
   if (!pc::int21_write(printer_handle, bytes, count, &done)) return false;
   if (done != count) {
     printer_short_write = 1;
     return false;
+  }
+  // A printer that takes nothing lets a key through: it is answered before the
+  // rest goes on.
+  while (pc::printer_busy(printer_handle)) {
+    if (!AnswerWhilePrinterWaits()) return true;
+    if (!pc::printer_go_on(printer_handle)) return false;
   }
   return true;
 }
@@ -76,7 +101,8 @@ bool FlushFileBuffer() {
 }
 
 bool Write(const uint8_t* bytes, uint32_t count) {
-  if (count == 0) return true;  // nothing to send: a pipe starts no job for it
+  if (count == 0) return true;          // nothing to send: a pipe starts no job for it
+  if (waiting_abort != 0) return true;  // answered while the printer waited: dropped
   return channel_writer(bytes, count);
 }
 
@@ -201,6 +227,7 @@ void FlushControl() {
   if (!counting_only && !Write(control_buffer, count) && printer_error == 0) printer_error = 1;
   put_pos = control_buffer;
   put_limit = control_buffer + kControlBufferSize;
+  if (waiting_abort != 0) abort_request = waiting_abort;
 }
 
 void SendCode(const uint8_t* code) {
@@ -271,6 +298,8 @@ void EndTextBlock() {
   put_pos = control_buffer;
   put_limit = control_buffer + kControlBufferSize;
   mark_count = 0;
+  // Esc checks after the answer may have cleared it (a run of plain text does).
+  if (waiting_abort != 0) abort_request = waiting_abort;
 }
 
 void WriteTextBlock(uint16_t count) {
@@ -329,6 +358,19 @@ void CheckEscapeKey() {
   }
   close_window();
   RestoreScreen(saved);
+}
+
+void FinishPrinterJob() {
+  while (!pc::printer_finish(printer_handle)) {
+    uint16_t code;
+    if (!pc::int16_peek_key(&code)) continue;  // a click: nothing to answer
+    CheckEscapeKey();
+    if (abort_request == 1 || abort_request == 2) {
+      waiting_abort = 2;
+      pc::printer_cancel(printer_handle);
+      return;
+    }
+  }
 }
 
 void GatherFileWrites(bool on) { buffer_file_writes = on; }

@@ -11,6 +11,11 @@ constexpr int kControlBufferSize = 6400;  // bytes: codes, header lines, top and
 constexpr int kCodeMaxBytes = 9;          // a printer code string sends at most nine values
 
 extern uint8_t abort_request;  // 0 go on, 1 abort this file, 2 abort all, 4 stopped at a sheet
+// The answer to the abort question asked while the printer kept a write
+// waiting: 1, the rest of the file goes nowhere; 2, the job was ended with the
+// printer's (nothing more is sent). Every Esc check gives it as abort_request
+// until the next file (1) or the next job (2) starts.
+extern uint8_t waiting_abort;
 extern uint8_t counting_only;  // the page-count preview runs: nothing is written
 extern uint8_t text_write_failed;
 // 1 while a file read as UTF-8 prints: its text goes out as it is, and the
@@ -58,14 +63,18 @@ void SendFormFeed(bool page_end_mark);
 void SendEndCode();
 void WriteTextBlock(uint16_t count);
 void SheetPrompt();
+// Before the printer closes: its command may still be at work on the job (lp
+// handing it to the server, a slow pipe). Meanwhile Esc brings the abort
+// question, and an abort ends the job with its command.
+void FinishPrinterJob();
 
 // The Esc check after every formatted character: without a waiting key it
 // costs one cheap keyboard peek.
 void CheckEscapeKey();
 inline void CheckEscape() {
-  abort_request = 0;
+  abort_request = waiting_abort;
   uint16_t code;
-  if (pc::int16_peek_key_quick(&code)) CheckEscapeKey();
+  if (waiting_abort == 0 && pc::int16_peek_key_quick(&code)) CheckEscapeKey();
 }
 
 // Output to a regular file is gathered into large writes while on (a redirect

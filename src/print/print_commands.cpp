@@ -120,9 +120,11 @@ void FormFeedCommand() {
   uint16_t handle;
   if (pc::int21_open(device_name, 1, &handle)) {
     printer_handle = handle;
+    waiting_abort = 0;
     EndTextBlock();
     SendCode(settings.printer_code_formfeed);
     FlushControl();
+    FinishPrinterJob();
     pc::int21_close(handle);
   }
   SavedScreen saved = SaveScreen();

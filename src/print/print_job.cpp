@@ -172,6 +172,7 @@ bool OpenInput() {
 }  // namespace
 
 bool PrintCopy() {
+  if (waiting_abort == 1) waiting_abort = 0;  // the file it dropped is over
   sheet_number = 1;
   first_sheet = 1;
   if (settings.print_mode != 0 && settings.skip_lines > 3) {
@@ -272,6 +273,7 @@ void ResetJobState() {
   page_number = 1;
   start_page = 1;
   abort_request = 0;
+  waiting_abort = 0;
   printer_error = 0;
   text_write_failed = 0;
   printer_short_write = 0;
@@ -299,6 +301,7 @@ void RunJobSteps() {
   SlotPos walk{kListTop, kFirstSlotCol};
   SetCursor(walk);
   if (!(redirecting && settings.redirect_codes_off == 1)) SendStartCodes();
+  if (waiting_abort == 2) return;  // ended while the printer kept the codes waiting
   if (redirecting) copies_left = 1;
   bool counting = counting_only != 0;
   if (counting) copies_left = 1;

@@ -7,8 +7,10 @@
 
 #include "files/file_list.h"
 #include "platform/batch.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/host_files.h"
+#include "platform/printer_job.h"
 #include "platform/video.h"
 #include "print/layout.h"
 #include "print/print_channel.h"
@@ -163,6 +165,13 @@ int Count(const PrintOptions& o) {
   return run.failed ? 1 : 0;
 }
 
+// Why the printer failed, after a colon, as the terminal shows text; empty when
+// it gave no reason.
+std::string PrinterReason() {
+  const std::string reason = pc::printer_failure_text();
+  return reason.empty() ? "" : ": " + pc::cp437_to_utf8(reason, false);
+}
+
 int Print(const PrintOptions& o) {
   // Writing into a file that is to be printed would destroy it before it is read.
   if (o.output && *o.output != "-") {
@@ -190,7 +199,7 @@ int Print(const PrintOptions& o) {
   } else {
     device_name = device;
     if (!pc::int21_open(device, 1, &handle)) {
-      pc::batch::report(target + ": printer not ready");
+      pc::batch::report(target + ": printer not ready" + PrinterReason());
       return 1;
     }
   }
@@ -231,7 +240,8 @@ int Print(const PrintOptions& o) {
     return 1;
   }
   if (printer_error != 0) {
-    pc::batch::report(target + (redirecting ? ": write error" : ": printer not ready"));
+    pc::batch::report(target +
+                      (redirecting ? ": write error" : ": printer not ready" + PrinterReason()));
     return 1;
   }
   return run.failed ? 1 : 0;

@@ -347,6 +347,7 @@ void run_print_job() {
   print_now = 0;
   page_range_print = 0;
   // The printer first: a printer command that failed reports it at the close.
+  if (opened) FinishPrinterJob();
   if (opened && !pc::int21_close(printer_handle) && pc::dos_error() != pc::kDosInvalidHandle) {
     printer_error = 7;
     beep(kToneError);

@@ -181,7 +181,9 @@ Outcome handle_key(uint16_t key) {
 // A left click on the key bar. Moves with a pause repeat while the button is
 // held; the others act once per click.
 Outcome handle_click() {
-  if (!mouse_in_area()) {  // off the key bar: nothing to act on
+  // The key bar is the whole row, from its "[" at the screen's left edge, which
+  // the pointer held in columns 1 to 77 read as column 1; off it nothing acts.
+  if (mouse_y / 8 != kKeyBarRow) {
     wait_release();
     return kIgnored;
   }

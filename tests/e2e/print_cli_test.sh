@@ -5,8 +5,8 @@
 #    stream a printer path gets, in UTF-8, named after the file;
 #  - interrupted while its input still comes, no lp is left and nothing prints
 #    (lp's job stays incoming, without its end, and CUPS cancels it later);
-#  - a queue that rejects jobs: lp's reason and "printer not ready" on standard
-#    error, exit 1, nothing on standard output.
+#  - a queue that rejects jobs: lp's reason and "printer not ready" with lp's
+#    exit status on standard error, exit 1, nothing on standard output.
 # Exit 0 pass, 77 skip (the last line says why), anything else fail.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -87,7 +87,7 @@ cupsreject "$queue" 2>/dev/null || fail "cupsreject failed"
 run "$file" >"$WORK/stdout" 2>"$WORK/stderr"
 code=$?
 [[ $code -eq 1 ]] || fail "a rejecting queue gave exit $code, not 1"
-grep -q "^quillmate: lpt1: printer not ready$" "$WORK/stderr" ||
+grep -q "^quillmate: lpt1: printer not ready: lp exited with status 1$" "$WORK/stderr" ||
   fail "no 'printer not ready': $(cat "$WORK/stderr")"
 grep -q "^lp: .*accepting" "$WORK/stderr" || fail "no reason from lp: $(cat "$WORK/stderr")"
 [[ ! -s "$WORK/stdout" ]] || fail "something on standard output after a failed print"

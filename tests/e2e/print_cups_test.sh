@@ -257,6 +257,9 @@ lpadmin -p PDF -o media=A4 2>/dev/null || fail "lpadmin could not set A4"
 check_pdf REPORT.TXT 1 66 0
 check_pdf REPORT.TXT 3 72 0
 pdfinfo "$pdf" | grep -q "^Page size: *595" || fail "the A4 queue did not print on A4"
+# Named after the file whatever the queue's media: the PDF's title, the page log.
+pdfinfo "$pdf" | grep -q "^Title: *REPORT.TXT$" || fail "the A4 job is not named after the file"
+tail -n 1 "$work/s1/log/page_log" | grep -q " REPORT.TXT " || fail "the page log does not name the A4 job"
 lpadmin -p PDF -o media=Letter 2>/dev/null
 settings 66 1 0
 

@@ -76,6 +76,13 @@ keys y
 wait_pane '#{alternate_on}' 0 || fail "did not quit after fg"
 run "echo fg-\$?"  # fg returns the job's status
 wait_for "fg-0" || fail "did not quit with 0 after fg"
+# The shell's prompt comes back below what the shell wrote at fg, not over the
+# top of the screen, and with the shell's own modes.
+fg_row=$(screen | grep -n -m1 ' fg$' | cut -d: -f1)
+back_row=$(screen | grep -n -m1 -x 'fg-0' | cut -d: -f1)
+[ -n "$fg_row" ] && [ -n "$back_row" ] && [ "$back_row" -gt "$fg_row" ] ||
+  fail "after fg and Quit the prompt came back at row ${back_row:-?}, above fg at row ${fg_row:-?}"
+check_restored "after fg and Quit"
 
 # The viewer scrolls with line edits, even where another program left a scroll
 # region behind: the rows move, the key bar stays, nothing else is disturbed.

@@ -337,6 +337,25 @@ TEST(BatchPrint, MissingFileAmongOthers) {
   EXPECT_EQ(slurp(c.stderr_path), "quillmate: " + a + ": input file is output file\n");
 }
 
+// A printer that fails says why after "printer not ready", as the screen does.
+TEST(BatchPrint, PrinterNotReadyTellsWhy) {
+  Bench t;
+  const std::string a = t.root.file("A.TXT", "alpha\n");
+  const std::string missing = t.out.path() + "/no-such-dir/lpt1.prn";
+  const std::pair<std::string, std::string> cases[] = {
+      {missing, missing + ": No such file or directory"},
+      {"/dev/full", "No space left on device"},
+      {"|true", "The printer command ended before it took the job"},
+  };
+  for (const auto& [port, reason] : cases) {
+    call = Args({a});
+    call.stderr_path = t.out.path() + "/err.txt";
+    const Result r = t.script().env("QUILLPT1=" + port).run_program(BatchProgram);
+    EXPECT_EQ(r.exit_code, 1) << port;
+    EXPECT_EQ(slurp(call.stderr_path), "quillmate: lpt1: printer not ready: " + reason + "\n");
+  }
+}
+
 TEST(BatchPrint, SettingsFileUnchanged) {
   Bench t;
   const std::string a = t.root.file("A.TXT", "alpha\n");

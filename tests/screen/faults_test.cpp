@@ -119,6 +119,62 @@ TEST(PrinterFault, CommandThatStopsReadingGivesUp) {
   EXPECT_EQ(r.shots[0].text(2, 2, 32), kNotReady) << r.shots[0].dump();
 }
 
+// The number a command writes to `file` as it starts, once it is there.
+std::string pid_in(const std::string& file) {
+  std::string pid;
+  for (int i = 0; i < 500 && (pid = slurp(file)).empty(); ++i) usleep(10'000);
+  return pid;
+}
+
+// Whether the process whose number is in `file` has ended: gone, or a zombie.
+bool ended(const std::string& file) {
+  const std::string pid = pid_in(file);
+  if (pid.empty()) return false;
+  std::ifstream stat("/proc/" + std::to_string(std::stoi(pid)) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t paren = line.rfind(')');
+  return paren != std::string::npos && line.size() > paren + 2 && line[paren + 2] == 'Z';
+}
+
+// A printer that takes nothing never holds up the Esc check: Esc while the job
+// waits for it brings the abort question at once, over the job's status box,
+// and Esc there ends the job with its command, the user's doing and no printer
+// fault. So it does while a command that has its whole job does not end.
+TEST(PrinterFault, EscWhileThePrinterWaits) {
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* command;
+  };
+  const Case cases[] = {
+      {"takes nothing", lines(1'000'000), "exec sleep 300"},
+      {"does not end", "hello\n", "cat >/dev/null; exec sleep 300"},
+  };
+  for (const Case& c : cases) {
+    Bench t;
+    t.root.file("A.TXT", c.file);
+    const std::string pid = t.out.path() + "/pid";
+    Script s = t.script();
+    s.env("QUILLPT1=|echo $$ >" + pid + "; " + c.command);
+    // The Esc comes once the command runs.
+    s.keys("pp\r").action([pid] { pid_in(pid); });
+    const Result r = s.key(pc::kKeyEsc).capture().key(pc::kKeyEsc).capture().run();
+    ASSERT_FALSE(r.crashed) << c.what << (r.timed_out ? ": waited for the printer" : "");
+    ASSERT_EQ(r.shots.size(), 2u) << c.what;
+    const Screen& question = r.shots[0];
+    EXPECT_EQ(shown_at(question, 12, 10, "[Esc] Abort ALL"), "[Esc] Abort ALL") << c.what << "\n"
+                                                                                << question.dump();
+    if (c.file.size() > 65536) {
+      EXPECT_EQ(shown_at(question, 2, 45, " Printing. Press [Esc] to abort"),
+                " Printing. Press [Esc] to abort");
+    }
+    EXPECT_TRUE(home_screen(r.shots[1])) << c.what << "\n" << r.shots[1].dump();
+    EXPECT_EQ(r.shots[1].text(2, 2, 32).find("Printer"), std::string::npos) << c.what;
+    EXPECT_TRUE(ended(pid)) << c.what;
+  }
+}
+
 // QUILLPT1 names a file that is also in the list: printing it would read what
 // the job itself appends, for ever (here a 4 MB file-size limit would end it).
 // The job refuses it instead.

@@ -444,6 +444,12 @@ TEST(FileListMouse, StatusLineToggles) {
   EXPECT_EQ(s.attr[24][76], d.color_cursor);
   EXPECT_EQ(s.ch[5][13], 0x11);
   EXPECT_EQ(s.ch[6][13], 0x11);
+
+  // The fields at the screen's edges reach them: column 0 is the print mode's,
+  // column 79 the filter's.
+  const Result edges = h.script().click(24, 0).click(24, 79).run();
+  EXPECT_EQ(edges.last.text(24, 9, 10), "I ") << edges.last.dump();
+  EXPECT_EQ(edges.last.attr[24][78], d.color_cursor);
 }
 
 TEST(FileListMouse, MenuBarClicksAreTheirLetters) {

@@ -428,6 +428,14 @@ TEST(DriveMenu, MouseButtonsMoveTheBarAndChoose) {
   const Result r = s.run();
   ASSERT_TRUE(r.ran_dry);
   EXPECT_EQ(path_line(r.last), "D:\\") << r.last.dump();
+
+  // Opened by a click on its title, the menu waits for that button's release:
+  // the pointer it puts on the Down button does not take the held button.
+  Tree u;
+  const Result held = u.script().press(3, 40).release(3, 40).capture().run();
+  ASSERT_EQ(held.shots.size(), 1u);
+  EXPECT_EQ(held.shots[0].text(7, 43, 44), "A:") << held.shots[0].dump();
+  EXPECT_EQ(held.shots[0].attr[7][33], kDefaultSettings.color_highlight);
 }
 
 // --- Drives and directories -----------------------------------------------------

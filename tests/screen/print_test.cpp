@@ -580,6 +580,8 @@ TEST(Print, PrinterNotReady) {
        "/nonexistent-dir/lpt1.prn: No such file or directory"},
       {"QUILLPT1=|cat >/dev/null; exit 3", "command fails", "pp\r",
        "The printer command exited with status 3"},
+      {"QUILLPT1=|true", "command reads nothing", "pp\r",
+       "The printer command ended before it took the job"},
       {"QUILLPT1=|cat >/dev/null; printf 'lp: %090d\\n' 7 >&2; exit 1", "says why", "pp\r",
        "lp: " + std::string(71, '0')},
   };

@@ -79,9 +79,11 @@ TEST(ClickOutsideTheArea, PulldownPicksNothingAndStaysOpen) {
   }
 }
 
-TEST(ClickOutsideTheArea, TopBarAndStatusLineEdgesDoNothing) {
-  // Column 79 of the menu bar, columns 0 and 79 of the status line.
-  for (const auto& [row, col] : std::vector<std::pair<int, int>>{{3, 79}, {24, 0}, {24, 79}}) {
+// The status line's fields reach the screen's edges (a test of the file list
+// has them); the menu bar's do not.
+TEST(ClickOutsideTheArea, TopBarEdgesAsTheyRead) {
+  // Column 79 of the menu bar.
+  for (const auto& [row, col] : std::vector<std::pair<int, int>>{{3, 79}, {0, 79}}) {
     Session s;
     s.script.capture().click(row, col).capture();
     const Result r = s.Go();

@@ -321,6 +321,13 @@ TEST(Viewer, MouseOnTheKeyBar) {
   EXPECT_EQ(text_area(r.shots[5]), expect_lines(0, 100));
   EXPECT_NE(trimmed(r.shots[6], 24), kKeyBar) << "left the viewer";
 
+  // The "[" of "[~Esc~~]" stands in the screen's edge column; a click on the
+  // text above the bar does nothing.
+  const Result edge = run(f.viewing().click(10, 0).capture().click(24, 0).capture());
+  ASSERT_EQ(edge.shots.size(), 2u);
+  EXPECT_EQ(trimmed(edge.shots[0], 24), kKeyBar) << edge.shots[0].dump();
+  EXPECT_NE(trimmed(edge.shots[1], 24), kKeyBar) << "left the viewer";
+
   const Result right = run(f.script().capture().keys("V").keys("V").click(24, 40, 2).capture());
   ASSERT_EQ(right.shots.size(), 2u);
   expect_same(right.shots[1], right.shots[0], "a right click leaves");

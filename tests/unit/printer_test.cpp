@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_host.h"
+#include "platform/frontend.h"
 
 namespace fs = std::filesystem;
 
@@ -251,18 +254,20 @@ TEST_F(Printer, TextJobCarriesTitleAndGeometry) {
       }
     }
   }
-  // A name that is no text for the queue: control characters and bytes that
-  // are not UTF-8 become '?'.
+  // A name that is no text for the queue: control characters (C0, C1 and the
+  // bidirectional ones that would show it reordered) and bytes that are not
+  // UTF-8 become '?'.
   uint16_t h;
   ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
   pc::printer_job_info(
       {"a\x01"
        "b\xff"
-       "c.txt",
+       "c\u202Etxt.exe\u2066d\u2069\u200Ee\u200F\u202Af\u061Cg\u0085h\u00E9.txt",
        0, 0});
   ASSERT_TRUE(put(h, "x"));
   ASSERT_TRUE(pc::int21_close(h));
-  EXPECT_EQ(read_file(dir_ / "argv"), "-t\na?b?c.txt\n-o\ndocument-format=text/plain\n");
+  EXPECT_EQ(read_file(dir_ / "argv"),
+            "-t\na?b?c?txt.exe?d??e??f?g?h\u00E9.txt\n-o\ndocument-format=text/plain\n");
   // The info was that job's: the next one has none.
   ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
   ASSERT_TRUE(put(h, "\x0c"));
@@ -284,6 +289,7 @@ TEST_F(Printer, FailureTellsTheReason) {
       {"", "echo 'lp: Fehler \xe2\x80\x93 Drucker \xc3\xbc' >&2; exit 1",
        "lp: Fehler ? Drucker \x81"},
       {"|cat >/dev/null; exit 3", "", "The printer command exited with status 3"},
+      {"|true", "", "The printer command ended before it took the job"},
   };
   fake_command(dir_, "lpoptions", "exit 1");  // the host's scheduler stays out of it
   for (const Case& c : cases) {
@@ -360,6 +366,95 @@ TEST_F(Printer, CommandsProcessGroupEndsWithTheJob) {
   }
   pc::printer_set_stall_limit_ms(30'000);
   EXPECT_EQ(pc::printer_failure_text(), "");
+}
+
+// A front end's device wait where the user presses a key at the first wait
+// after `key_next` is set.
+bool key_next = false;
+int device_waits = 0;
+bool KeyAtTheNextWait(int fd, short events, int timeout_ms) {
+  ++device_waits;
+  pollfd p{fd, events, 0};
+  poll(&p, fd >= 0 ? 1 : 0, std::min(timeout_ms, 20));
+  const bool came = key_next;
+  key_next = false;
+  return came;
+}
+
+// A printer that takes nothing keeps a write waiting only until a key comes:
+// the write returns with the rest on its way, which then goes on, is dropped,
+// or is ended with the job, whose command takes nothing it had as a job. So
+// does the wait for a command to finish at the end of its job.
+TEST_F(Printer, WaitsEndForAKey) {
+  pc::frontend::install_device_wait(KeyAtTheNextWait);
+  const std::string lots(1 << 20, 'x');
+  const fs::path pid = dir_ / "pid", whole = dir_ / "whole";  // the command saw its input end
+  enum Answer { kGoOn, kDrop, kCancel };
+  for (Answer a : {kGoOn, kDrop, kCancel}) {
+    fs::remove(out_);
+    fs::remove(pid);
+    fs::remove(whole);
+    setenv("QUILLPT1",
+           ("|echo $$ >" + pid.string() + "; sleep 0.3; cat >" + out_.string() + "; echo >" +
+            whole.string())
+               .c_str(),
+           1);
+    uint16_t h;
+    ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
+    key_next = true;
+    ASSERT_TRUE(put(h, lots)) << a;
+    ASSERT_TRUE(pc::printer_busy(h)) << a;
+    const pid_t command = pid_in(pid);
+    switch (a) {
+      case kGoOn:
+        EXPECT_TRUE(pc::printer_go_on(h));
+        break;
+      case kDrop:
+        pc::printer_drop_waiting(h);
+        break;
+      case kCancel:
+        pc::printer_cancel(h);
+        EXPECT_TRUE(process_gone(command));
+        EXPECT_TRUE(put(h, "after"));  // goes nowhere
+        break;
+    }
+    EXPECT_FALSE(pc::printer_busy(h)) << a;
+    EXPECT_TRUE(pc::int21_close(h)) << a;
+    const std::string got = read_file(out_);
+    switch (a) {
+      case kGoOn:
+        EXPECT_EQ(got, lots);
+        break;
+      case kDrop:  // what the printer took before the key, and no more
+        EXPECT_TRUE(!got.empty() && got.size() < lots.size() && lots.find(got) == 0) << got.size();
+        break;
+      case kCancel:
+        EXPECT_TRUE(lots.find(got) == 0);
+        EXPECT_FALSE(fs::exists(whole));
+        break;
+    }
+  }
+
+  // The wait for the end: a key ends it; the job is then ended for the user.
+  setenv("QUILLPT1",
+         ("|cat >" + out_.string() + "; echo $$ >" + pid.string() + "; exec sleep 30").c_str(), 1);
+  uint16_t h;
+  ASSERT_TRUE(pc::int21_open("LPT1", 1, &h));
+  ASSERT_TRUE(put(h, "page\f"));
+  device_waits = 0;
+  key_next = false;
+  EXPECT_FALSE(pc::printer_busy(h));
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t command = pid_in(pid);  // cat has seen the end of its input
+  key_next = true;
+  EXPECT_FALSE(pc::printer_finish(h));
+  EXPECT_GE(device_waits, 1);
+  pc::printer_cancel(h);
+  EXPECT_TRUE(pc::int21_close(h));
+  EXPECT_TRUE(process_gone(command));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(read_file(out_), "page\f");
+  pc::frontend::install_device_wait(nullptr);
 }
 
 // While a UTF-8 file prints, the CUPS text job takes its UTF-8 as it is and raw
