@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -644,7 +645,7 @@ struct PdfPrinter::State {
         break;
     }
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return;  // prints nothing
-    int cells = char_cells(c);
+    const int cells = c < 0x300 ? 1 : char_cells(c);  // nothing below U+0300 is wide or combining
     if (cells == 0) {
       if (col > 0) Draw(c, col - 1, 0);
       return;
@@ -680,6 +681,10 @@ PdfPrinter::~PdfPrinter() = default;
 bool PdfPrinter::start() {
   if (s_->started) return !s_->failed;
   s_->started = true;
+  // cairo allocates and frees each page's record anew: kept in the heap, its
+  // memory is not handed back and faulted in again at every page.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   s_->sheet = sheet_chosen ? chosen_sheet : system_sheet();
   if (!s_->LoadMainFont(&reason_) || !s_->out.create(s_->path, &reason_)) s_->failed = true;
   return !s_->failed;

@@ -5,7 +5,7 @@
 #  - pdftotext gives back the printed stream's lines: a code page 437 file, a
 #    UTF-8 file with Greek, Cyrillic and CJK, a file of box lines;
 #  - a box's vertical line, rendered, has no gap between its rows;
-#  - Letter and A4 sheets (--media, PAPERSIZE);
+#  - Letter and A4 sheets (--media, PAPERSIZE); a pdf:PATH printer port;
 #  - an output that cannot be written, a font that cannot be found, a job
 #    killed midway: the message, exit 1, nothing left under the name;
 #  - Redirect to file with a name ending in .PDF, in the program under tmux.
@@ -103,6 +103,14 @@ PAPERSIZE=a4 "$BIN" print -o "$WORK/A4.PDF" "$F/box.txt" || fail "PAPERSIZE=a4 f
 "$BIN" print --media letter --pdf "$WORK/letter.pdf" "$F/box.txt" || fail "--media letter failed"
 [[ $(size "$WORK/letter.pdf") == 612x792 ]] || fail "--media letter gives $(size "$WORK/letter.pdf")"
 echo "Letter and A4 sheets"
+
+# A printer port that is a PDF file: each job replaces it.
+QUILLPT1="pdf:$WORK/port.pdf" "$BIN" print --mode 1 "$F/prose.txt" || fail "the pdf: port failed"
+want=$("$BIN" print --count "$F/prose.txt" | awk '/^mode 1:/ {print $3}')
+[[ $(pages "$WORK/port.pdf") == "$want" ]] || fail "the pdf: port gave $(pages "$WORK/port.pdf") pages, not $want"
+QUILLPT1="pdf:$WORK/port.pdf" "$BIN" print --mode 1 "$F/box.txt" || fail "the pdf: port failed again"
+[[ $(pages "$WORK/port.pdf") == 1 ]] || fail "the second job did not replace the port's PDF"
+echo "a pdf: printer port"
 
 # 5. Failures leave nothing behind.
 mkdir "$WORK/out"
