@@ -224,14 +224,8 @@ void MakeTextRoom() {
   text_base += upto;
 }
 
-// A sheet end for a printer that lays out its sheets, where the output is now.
-void NoteSheetEnd(bool next_page) {
-  if (!in_text) {
-    if (control_mark_count == kMaxControlMarks) FlushControl();
-    control_mark_pos[control_mark_count] = uint32_t(put_pos - control_buffer);
-    control_mark_next[control_mark_count++] = next_page;
-    return;
-  }
+// A mark at the end of the formatted text: a page-end mark, or a sheet end.
+void AddTextMark(bool next_page) {
   if (mark_count == kMaxMarks) {
     // Called at a page end, where everything before is final.
     text_hold = TextPos();
@@ -242,6 +236,14 @@ void NoteSheetEnd(bool next_page) {
   }
   mark_next[mark_count] = next_page;
   mark_pos[mark_count++] = TextPos();
+}
+
+// A sheet end for a printer that lays out its sheets, where the output is now.
+void NoteSheetEnd(bool next_page) {
+  if (in_text) return AddTextMark(next_page);
+  if (control_mark_count == kMaxControlMarks) FlushControl();
+  control_mark_pos[control_mark_count] = uint32_t(put_pos - control_buffer);
+  control_mark_next[control_mark_count++] = next_page;
 }
 
 }  // namespace
@@ -320,15 +322,7 @@ void SendFormFeed(bool page_end_mark) {
     return;
   }
   if (!in_text) return;  // the mark only means something inside the formatted text
-  if (mark_count == kMaxMarks) {
-    // Called at a page end, where everything before is final.
-    text_hold = TextPos();
-    uint32_t used = uint32_t(put_pos - text_buffer);
-    WriteTextRange(used);
-    put_pos = text_buffer;
-    text_base += used;
-  }
-  mark_pos[mark_count++] = TextPos();
+  AddTextMark(false);
 }
 
 void SendEndCode() { SendCode(settings.printer_code_end); }
