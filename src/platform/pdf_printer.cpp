@@ -26,6 +26,8 @@
 #include "platform/box_glyphs.h"
 #include "platform/char_width.h"
 #include "platform/cp437.h"
+#include "platform/short_names.h"
+#include "platform/staged_file.h"
 #include "platform/text_reading.h"
 
 namespace pc {
@@ -42,42 +44,35 @@ constexpr double kLinesWhenUnknown = 66, kColumnsWhenUnknown = 81;
 constexpr char32_t kReplacement = 0xFFFD;
 
 // ---------------------------------------------------------------------------
-// The file: written nameless (O_TMPFILE) in the directory of its name, or as a
-// hidden temporary there where the file system has no nameless files, and
-// linked or renamed to its name once complete. A killed job leaves nothing
-// behind (a temporary at most, where files cannot be nameless).
+// The file: a staged file in the directory of its name (unnamed where the file
+// system allows it), which takes the name once complete; a job that fails or
+// is killed leaves nothing behind, and the file it would replace as it was.
 class OutputFile {
  public:
   ~OutputFile() { abandon(); }
 
   bool create(const std::string& path, std::string* reason) {
-    path_ = path;
     const size_t slash = path.rfind('/');
     dir_ = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     base_ = slash == std::string::npos ? path : path.substr(slash + 1);
     struct stat st;
-    if (base_.empty() || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
-      *reason = strerror(EISDIR);
+    const bool exists = stat(path.c_str(), &st) == 0;
+    int error = 0;
+    if (base_.empty() || (exists && S_ISDIR(st.st_mode))) {
+      error = EISDIR;
+    } else if (exists && access(path.c_str(), W_OK) != 0) {
+      error = errno;  // an existing file is replaced only where it could be written
+    } else if ((dir_fd_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {
+      error = errno;
+    } else {
+      bool unnamed = true;
+      if (!dosfs::stage_file(dir_fd_, 0666, &unnamed, &staged_, &error)) abandon();
+    }
+    if (error != 0) {
+      *reason = strerror(error);
       return false;
     }
-    // An existing file is replaced only where it could be written.
-    if (stat(path.c_str(), &st) == 0 && access(path.c_str(), W_OK) != 0) {
-      *reason = strerror(errno);
-      return false;
-    }
-    fd_ = open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-      for (int i = 0; i < 100 && fd_ < 0; ++i) {
-        temp_ = temp_name(i);
-        fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) break;
-      }
-      if (fd_ < 0) temp_.clear();
-    }
-    if (fd_ < 0) {
-      *reason = strerror(errno);
-      return false;
-    }
+    replace_ = exists;
     buf_.reserve(kOutBuffer);
     return true;
   }
@@ -91,59 +86,31 @@ class OutputFile {
   }
 
   bool commit(std::string* reason) {
-    if (!flush()) {
-      *reason = strerror(error_);
-      abandon();
-      return false;
+    int error = flush() ? 0 : error_;
+    // A file replaced goes to the disk first, so a power cut leaves the old PDF
+    // or the new one; a new name has nothing to lose.
+    if (error == 0 && !dosfs::commit_staged_file(&staged_, base_.c_str(), dosfs::Naming::kEither,
+                                                 replace_, &error)) {
+      if (error == 0) error = EIO;
     }
-    bool ok = true;
-    if (temp_.empty()) {
-      char proc[64];
-      snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd_);
-      // A free name is taken at once; an existing file is replaced by a rename.
-      if (linkat(AT_FDCWD, proc, AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        ok = errno == EEXIST;
-        for (int i = 0; ok && i < 100; ++i) {
-          temp_ = temp_name(i);
-          if (linkat(AT_FDCWD, proc, AT_FDCWD, temp_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-          ok = errno == EEXIST;
-          temp_.clear();
-        }
-        if (ok && (temp_.empty() || rename(temp_.c_str(), path_.c_str()) != 0)) ok = false;
-      }
-    } else {
-      ok = ::close(fd_) == 0;
-      fd_ = -1;
-      ok = ok && rename(temp_.c_str(), path_.c_str()) == 0;
-    }
-    if (!ok) {
-      *reason = strerror(errno);
-      abandon();
-      return false;
-    }
-    temp_.clear();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    return true;
+    abandon();
+    dosfs::invalidate_listing(dir_);
+    if (error != 0) *reason = strerror(error);
+    return error == 0;
   }
 
   void abandon() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) unlink(temp_.c_str());
-    temp_.clear();
+    if (staged_.fd >= 0) dosfs::drop_staged_file(&staged_);
+    if (dir_fd_ >= 0) ::close(dir_fd_);
+    dir_fd_ = -1;
   }
 
   int error() const { return error_; }
 
  private:
-  std::string temp_name(int i) const {
-    return dir_ + "/." + base_ + "." + std::to_string(getpid()) + "-" + std::to_string(i) + ".tmp";
-  }
-
   bool put(const unsigned char* p, size_t n) {
     while (n > 0) {
-      const ssize_t w = ::write(fd_, p, n);
+      const ssize_t w = ::write(staged_.fd, p, n);
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
         error_ = w < 0 ? errno : ENOSPC;
@@ -162,8 +129,10 @@ class OutputFile {
     return ok;
   }
 
-  std::string path_, dir_, base_, temp_;  // temp_: the named temporary, if any
-  int fd_ = -1;
+  std::string dir_, base_;
+  int dir_fd_ = -1;
+  dosfs::StagedFile staged_;
+  bool replace_ = false;
   int error_ = 0;
   std::vector<unsigned char> buf_;
 };

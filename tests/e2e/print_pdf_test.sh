@@ -136,36 +136,28 @@ kill "$feeder" 2>/dev/null
 echo "failures: the message, exit 1, nothing left behind"
 
 # 6. Redirect to file in the program: a name ending in .PDF writes a PDF of
-# the file under the cursor; the shell is a private one, in its own tmux server.
+# the file under the cursor; the program runs with a private HOME, in the
+# script's own tmux server.
 need_tmux
-T() { tmux -S "$WORK/tmux.sock" "$@"; }
-shot() { T capture-pane -p -t quil 2>/dev/null; }
-await() {
-  local i
-  for i in $(seq 1 100); do shot | grep -qF -- "$1" && return 0; sleep 0.1; done
-  echo "FAIL: $2"; shot; exit 1
-}
+await() { wait_for "$1" || fail "$2"; }
 mkdir -p "$WORK/home" "$WORK/dir"
 cp "$F/prose.txt" "$WORK/dir/prose.txt"
 want=$("$BIN" print --count "$WORK/dir/prose.txt" | awk '/^mode 0:/ {print $3}')
-T -f /dev/null new-session -d -s quil -x 80 -y 25 \
-  "cd '$WORK/dir' && env -i PATH='$PATH' HOME='$WORK/home' TERM=xterm-256color PAPERSIZE=a4 QUILDATA='$WORK/cfg' '$BIN'; sleep 30" ||
-  { echo "tmux could not start a session"; exit 77; }
+start_pane "cd '$WORK/dir' && env -i PATH='$PATH' HOME='$WORK/home' TERM=xterm-256color PAPERSIZE=a4 QUILDATA='$WORK/cfg' '$BIN'; sleep 30"
 await "Press a key" "no title screen"
-T send-keys -t quil Space
+keys Space
 await "PROSE.TXT" "the file list does not show PROSE.TXT"
-T send-keys -t quil Down Down p
+keys Down Down p
 await "[R]edirect to file" "no Print menu"
-T send-keys -t quil r
+keys r
 await "Enter Filename to Redirect" "no redirect prompt"
-T send-keys -t quil "OUT.PDF" Enter
+keys "OUT.PDF" Enter
 for _ in $(seq 1 100); do [[ -s "$WORK/dir/OUT.PDF" ]] && break; sleep 0.1; done
 await "OUT.PDF" "the list does not show OUT.PDF"
 [[ $(pages "$WORK/dir/OUT.PDF") == "$want" ]] ||
   fail "the redirect PDF has $(pages "$WORK/dir/OUT.PDF") pages, --count says $want"
 [[ $(size "$WORK/dir/OUT.PDF") == 595x842 ]] || fail "the redirect PDF is not on A4"
-T send-keys -t quil Escape
+keys Escape
 await "Quit Quillmate?" "Esc did not open the Quit menu"
-T send-keys -t quil y
-T kill-server 2>/dev/null
+keys y
 echo "ok"
