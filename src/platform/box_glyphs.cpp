@@ -12,10 +12,10 @@ namespace {
 constexpr double kOverlap = 0.04;
 
 enum Style : uint8_t { kNone = 0, kLight = 1, kHeavy = 2, kDouble = 3 };
-constexpr uint8_t kSpecial = 0xFF;
+constexpr uint8_t kSpecial = 0;  // no arms: drawn by a shape of its own
 
 // U+2500-U+257F: the four arms of each character, two bits each (up, down,
-// left, right from the low bits), or kSpecial for dashes, arcs and diagonals.
+// left, right from the low bits); kSpecial for dashes, arcs and diagonals.
 constexpr uint8_t Arms(int u, int d, int l, int r) { return uint8_t(u | d << 2 | l << 4 | r << 6); }
 constexpr uint8_t S = kSpecial;
 constexpr uint8_t kArms[0x80] = {
@@ -150,17 +150,27 @@ void Dashes(const Cell& cell, int n, bool vertical, bool heavy) {
   }
 }
 
-// A quarter of an ellipse around the corner (cx, cy), from angle a0 to a1.
+// A quarter of an ellipse around the corner (cx, cy), from angle a0 to a1; its
+// ends pass the cell's edges as lines do.
 void Arc(const Cell& cell, double cx, double cy, double a0, double a1) {
   constexpr int kSteps = 12;
+  auto point = [&](double a, double rx, double ry) {
+    return BoxPoint{cx + rx * std::cos(a), cy + ry * std::sin(a)};
+  };
+  // An end lies on a horizontal edge where the sine is 0, else on a vertical one.
+  auto beyond = [&](double a, BoxPoint q) {
+    if (std::fabs(std::sin(a)) < 1e-9)
+      return BoxPoint{q.x, q.y + (cy > 0.5 ? kOverlap : -kOverlap)};
+    return BoxPoint{q.x + (cx > 0.5 ? kOverlap : -kOverlap), q.y};
+  };
   BoxPolygon p;
   for (int pass = 0; pass < 2; ++pass) {
     const double rx = 0.5 + (pass == 0 ? cell.tx : -cell.tx) / 2;
     const double ry = 0.5 + (pass == 0 ? cell.ty : -cell.ty) / 2;
-    for (int i = 0; i <= kSteps; ++i) {
-      const double a = pass == 0 ? a0 + (a1 - a0) * i / kSteps : a1 - (a1 - a0) * i / kSteps;
-      p.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
-    }
+    const double from = pass == 0 ? a0 : a1, to = pass == 0 ? a1 : a0;
+    p.push_back(beyond(from, point(from, rx, ry)));
+    for (int i = 0; i <= kSteps; ++i) p.push_back(point(from + (to - from) * i / kSteps, rx, ry));
+    p.push_back(beyond(to, point(to, rx, ry)));
   }
   cell.out->push_back(p);
 }

@@ -40,7 +40,7 @@ constexpr char kDefaultFont[] = "DejaVu Sans Mono";
 constexpr size_t kOutBuffer = 256 * 1024;  // bytes gathered before each write(2)
 constexpr int kMaxFonts = 16;              // the main font and its fallbacks
 constexpr int kMaxSpaceGap = 16;           // blank cells in a row drawn as spaces
-constexpr double kLinesWhenUnknown = 66, kColumnsWhenUnknown = 81;
+constexpr uint16_t kLinesWhenUnknown = 66, kColumnsWhenUnknown = 81;  // a page of 80 columns
 constexpr char32_t kReplacement = 0xFFFD;
 
 // ---------------------------------------------------------------------------
@@ -443,15 +443,12 @@ struct PdfPrinter::State {
   Geometry MakeGeometry() const {
     Geometry g;
     g.sheet = sheet;
-    const SheetLayout l = text_sheet_layout(sheet, page_lines, columns);
-    const double lpi =
-        l.lpi != 0 ? l.lpi : (kLinesWhenUnknown + 0.5) * 72 / (sheet.height - l.top - l.bottom);
-    const double cpi =
-        l.cpi != 0 ? l.cpi : (kColumnsWhenUnknown + 0.5) * 72 / (sheet.width - l.left - l.right);
+    const SheetLayout l = text_sheet_layout(sheet, page_lines != 0 ? page_lines : kLinesWhenUnknown,
+                                            columns != 0 ? columns : kColumnsWhenUnknown);
     g.left = l.left;
     g.top = l.top;
-    g.lh = 72 / lpi;
-    g.cw = 72 / cpi;
+    g.lh = 72 / l.lpi;
+    g.cw = 72 / l.cpi;
     g.rows = std::max(1, int((sheet.height - l.top - l.bottom) / g.lh + 1e-9));
     g.cols = std::max(1, int((sheet.width - l.left - l.right) / g.cw + 1e-9));
     const Face& main = faces[0];
