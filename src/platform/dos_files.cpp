@@ -385,7 +385,10 @@ void printer_sheet_end(uint16_t handle, bool next_page) {
 
 bool pdf_create(const char* dos_path, uint16_t* handle) {
   Resolved r;
-  if (!resolve(dos_path, Want::kMaybeNew, &r)) return false;
+  if (!resolve(dos_path, Want::kMaybeNew, &r)) {
+    printer_set_failure(std::string(dos_path) + ": " + strerror(ENOENT));
+    return false;
+  }
   return dosfs::open_pdf_output(r.host, true, handle);
 }
 

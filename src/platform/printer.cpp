@@ -351,6 +351,11 @@ std::string printer_failure_text() { return failure_text; }
 
 std::string printer_failure_reason() { return failure_reason; }
 
+void printer_set_failure(const std::string& reason) {
+  failure_reason = reason;
+  failure_text = screen_line(reason);
+}
+
 void printer_set_ending(bool ending) { program_ending = ending; }
 
 int printer_port_of(const char* dos_path) {

@@ -8,7 +8,8 @@
 #  - Letter and A4 sheets (--media, PAPERSIZE); a pdf:PATH printer port;
 #  - an output that cannot be written, a font that cannot be found, a job
 #    killed midway: the message, exit 1, nothing left under the name;
-#  - Redirect to file with a name ending in .PDF, in the program under tmux.
+#  - Redirect to file with a name ending in .PDF, in the program under tmux,
+#    and its message when the file cannot be made.
 # Exit 0 pass, 77 skip (the last line says why), anything else fail.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -147,7 +148,18 @@ start_pane "cd '$WORK/dir' && env -i PATH='$PATH' HOME='$WORK/home' TERM=xterm-2
 await "Press a key" "no title screen"
 keys Space
 await "PROSE.TXT" "the file list does not show PROSE.TXT"
+# A directory that is not there: the printer is not ready, and says why.
 keys Down Down p
+await "[R]edirect to file" "no Print menu"
+keys r
+await "Enter Filename to Redirect" "no redirect prompt"
+keys "NOWHERE/X.PDF" Enter
+await "Printer not ready. Press a key" "no not-ready message for a missing directory"
+await "NOWHERE/X.PDF: No such file or directory" "the message does not say why"
+sleep 1  # the error tone sounds (0.2 s) before the key is awaited
+keys Space
+for _ in $(seq 1 50); do screen | grep -qF "Printer not ready" || break; sleep 0.1; done
+keys p
 await "[R]edirect to file" "no Print menu"
 keys r
 await "Enter Filename to Redirect" "no redirect prompt"
