@@ -2,8 +2,10 @@
 # packages the build and the tests need.
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-BUILD_PACKAGES=(cmake g++ make libncurses-dev)
-TEST_PACKAGES=(libgtest-dev)
+# cairo, fontconfig and FreeType draw the PDF printer's sheets and find its fonts.
+BUILD_PACKAGES=(cmake g++ make pkg-config libncurses-dev libcairo2-dev libfontconfig-dev libfreetype-dev)
+# The PDF printer's default font, and one with CJK glyphs for its fallback.
+TEST_PACKAGES=(libgtest-dev fonts-dejavu-core fonts-wqy-microhei)
 # Without these the benchmarks are not built and the end-to-end tests skip.
 OPTIONAL_TEST_PACKAGES=(libbenchmark-dev tmux cups-daemon cups-client cups-core-drivers cups-filters
   poppler-utils lintian clang libclang-rt-14-dev)

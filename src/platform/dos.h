@@ -148,6 +148,15 @@ bool int21_find_next(FindData* dta);
 // prints, else code page 437. Each port turns it into what its receiver takes
 // (printer.h); other handles take no notice.
 void printer_text_utf8(uint16_t handle, bool utf8);
+// Whether the printer on `handle` lays the stream out on sheets itself (a PDF
+// printer): printer codes are then not sent to it, and form feeds reach it as
+// sheet ends between the bytes, `next_page` when the job's next page follows.
+bool printer_lays_out_sheets(uint16_t handle);
+void printer_sheet_end(uint16_t handle, bool next_page);
+// Creates a PDF printer writing the file `dos_path` names (a redirect file
+// ending in .PDF); it takes the name when its handle closes. False with the
+// reason in printer_failure_text (no font, a directory that cannot be written).
+bool pdf_create(const char* dos_path, uint16_t* handle);
 
 // A printer that takes nothing for now keeps a write (function 40h) waiting
 // only until a key or a click comes; meanwhile the screen is shown. The write

@@ -367,6 +367,43 @@ bool int21_write(uint16_t handle, const void* buf, uint32_t count, uint32_t* don
   return true;
 }
 
+bool printer_lays_out_sheets(uint16_t handle) {
+  // Looked at without counting a file call: the print channel asks between an
+  // open and the time stamp it may reuse.
+  if (handle >= kMaxHandles) return false;
+  const Handle& e = table()[handle];
+  if (e.kind != Handle::Kind::kPrinter) return false;
+  return e.job ? e.job->lays_out_sheets()
+               : handle == kStdPrinterHandle && PrinterJob::port_lays_out_sheets(1);
+}
+
+void printer_sheet_end(uint16_t handle, bool next_page) {
+  if (handle >= kMaxHandles) return;
+  Handle& e = table()[handle];
+  if (e.kind == Handle::Kind::kPrinter && e.job) e.job->sheet_end(next_page);
+}
+
+bool pdf_create(const char* dos_path, uint16_t* handle) {
+  Resolved r;
+  if (!resolve(dos_path, Want::kMaybeNew, &r)) {
+    printer_set_failure(std::string(dos_path) + ": " + strerror(ENOENT));
+    return false;
+  }
+  return dosfs::open_pdf_output(r.host, true, handle);
+}
+
+bool dosfs::open_pdf_output(const std::string& host_path, bool keep_empty, uint16_t* handle) {
+  uint16_t h;
+  if (!allocate(&h)) return false;
+  uint16_t error = kDosOk;
+  auto job = PrinterJob::open_pdf(host_path, keep_empty, &error);
+  if (!job) return fail(error);
+  table()[h].kind = Handle::Kind::kPrinter;
+  table()[h].job = std::move(job);
+  *handle = h;
+  return true;
+}
+
 void printer_text_utf8(uint16_t handle, bool utf8) {
   Handle* e = get(handle);
   if (e == nullptr || e->kind != Handle::Kind::kPrinter) return;

@@ -101,6 +101,9 @@ void dos_stamp(int64_t seconds, uint16_t* time, uint16_t* date);
 // Gives an open host descriptor a DOS handle (which then owns it). A handle
 // with `stamp_now` reports the current date and time as its file's stamp.
 bool adopt_host_fd(int fd, bool read_ahead, bool stamp_now, uint16_t* handle);
+// A printer handle writing a PDF file (pdf_printer.h) at `host_path`; false with
+// the reason in printer_failure_reason.
+bool open_pdf_output(const std::string& host_path, bool keep_empty, uint16_t* handle);
 // Opening a name bound to a host input (host_files.h): true when `path` is that
 // name; then *fd is a descriptor for a fresh read (-1 with the error set).
 bool open_bound_input(const char* path, int* fd, bool* stamp_now);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/dos_internal.h"
+#include "platform/printer_job.h"
 #include "platform/short_names.h"
 
 namespace pc {
@@ -194,6 +195,13 @@ bool open_output(const std::string& host_path, uint16_t* handle, std::string* re
     return false;
   }
   return true;
+}
+
+bool open_pdf_output(const std::string& host_path, uint16_t* handle, std::string* reason) {
+  if (dosfs::open_pdf_output(host_path, true, handle)) return true;
+  *reason = printer_failure_reason();
+  if (reason->empty()) *reason = "too many open files";
+  return false;
 }
 
 bool same_host_file(const std::string& a, const std::string& b) {

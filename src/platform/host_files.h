@@ -25,6 +25,11 @@ void unbind_input();
 bool open_output(const std::string& host_path, uint16_t* handle, std::string* reason,
                  bool* regular = nullptr);
 
+// A DOS handle printing into a PDF file at `host_path` (pdf_printer.h), which
+// takes the name when the handle closes; false with the reason (no font, a
+// directory that cannot be written).
+bool open_pdf_output(const std::string& host_path, uint16_t* handle, std::string* reason);
+
 // Whether two host paths name the same existing regular file.
 bool same_host_file(const std::string& a, const std::string& b);
 // Whether `host_path` is a directory; false with the host's reason

@@ -26,6 +26,7 @@
 #include "platform/dos.h"
 #include "platform/frontend.h"
 #include "platform/keyboard_buffer.h"
+#include "platform/sheet.h"
 
 extern char** environ;
 
@@ -70,10 +71,8 @@ void forget(pid_t pid) {
 
 PrinterJobInfo job_info;
 bool job_info_given = false;
-std::string failure_text;
-
-// Sheet margins of the CUPS text job (points): what most printers can reach.
-constexpr double kMarginTopBottom = 36, kMarginLeftRight = 18;
+uint32_t job_info_count = 0;  // infos given so far: each begins a copy
+std::string failure_text, failure_reason;
 
 bool on_path(const char* name) {
   const char* path = getenv("PATH");
@@ -243,53 +242,6 @@ std::string clean_title(const std::string& title) {
   return out;
 }
 
-struct Sheet {
-  double width, height;  // points
-};
-
-// A media name as lpoptions gives it: a self-describing one
-// ("na_letter_8.5x11in", "iso_a4_210x297mm") or a common PPD name ("A4").
-bool parse_sheet(std::string_view name, Sheet* sheet) {
-  struct Named {
-    const char* name;
-    double width, height;
-  };
-  static const Named kNamed[] = {
-      {"letter", 612, 792}, {"legal", 612, 1008},    {"a4", 595, 842},      {"a3", 842, 1191},
-      {"a5", 420, 595},     {"executive", 522, 756}, {"tabloid", 792, 1224}};
-  std::string base(name.substr(0, name.find('.')));  // "Letter.Fullbleed"
-  for (char& ch : base) ch = char(tolower(static_cast<unsigned char>(ch)));
-  for (const Named& n : kNamed) {
-    if (base == n.name) {
-      *sheet = {n.width, n.height};
-      return true;
-    }
-  }
-  size_t sep = name.rfind('_');
-  if (sep == std::string_view::npos) return false;
-  std::string dims(name.substr(sep + 1));
-  double scale;
-  if (dims.size() > 2 && dims.compare(dims.size() - 2, 2, "in") == 0) {
-    scale = 72;
-  } else if (dims.size() > 2 && dims.compare(dims.size() - 2, 2, "mm") == 0) {
-    scale = 72 / 25.4;
-  } else {
-    return false;
-  }
-  dims.resize(dims.size() - 2);
-  char* rest = nullptr;
-  double w = strtod(dims.c_str(), &rest);
-  if (rest == dims.c_str() || *rest != 'x') return false;
-  const char* hs = rest + 1;
-  double h = strtod(hs, &rest);
-  if (rest == hs || *rest != '\0') return false;
-  w *= scale;
-  h *= scale;
-  if (!(w >= 144 && w <= 14400 && h >= 144 && h <= 14400)) return false;
-  *sheet = {w, h};
-  return true;
-}
-
 // The sheet in the options lpoptions prints for the default destination: the
 // user's own "PageSize=..." first, then "media=..." (the user's or the queue's).
 bool sheet_in_options(std::string_view options, Sheet* sheet) {
@@ -349,22 +301,20 @@ std::vector<std::string> lp_arguments() {
   if (!job_info_given || (job_info.page_lines == 0 && job_info.columns == 0)) return args;
   Sheet sheet{595, 792};  // not known: A4's width and Letter's height fit both
   default_sheet(&sheet);
+  const SheetLayout layout = text_sheet_layout(sheet, job_info.page_lines, job_info.columns);
   char value[64];
-  // Half a line and half a character to spare: the filter rounds down.
-  if (job_info.page_lines != 0) {
-    double height = sheet.height - 2 * kMarginTopBottom;
-    snprintf(value, sizeof value, "lpi=%.4f", (job_info.page_lines + 0.5) * 72 / height);
+  if (layout.lpi != 0) {
+    snprintf(value, sizeof value, "lpi=%.4f", layout.lpi);
     args.insert(args.end(), {"-o", value});
   }
-  if (job_info.columns != 0) {
-    double width = sheet.width - 2 * kMarginLeftRight;
-    snprintf(value, sizeof value, "cpi=%.4f", (job_info.columns + 0.5) * 72 / width);
+  if (layout.cpi != 0) {
+    snprintf(value, sizeof value, "cpi=%.4f", layout.cpi);
     args.insert(args.end(), {"-o", value});
   }
-  for (const char* side : {"top", "bottom", "left", "right"}) {
-    bool vertical = side[0] == 't' || side[0] == 'b';
-    snprintf(value, sizeof value, "page-%s=%.0f", side,
-             vertical ? kMarginTopBottom : kMarginLeftRight);
+  const double margins[] = {layout.top, layout.bottom, layout.left, layout.right};
+  int side = 0;
+  for (const char* name : {"top", "bottom", "left", "right"}) {
+    snprintf(value, sizeof value, "page-%s=%.0f", name, margins[side++]);
     args.insert(args.end(), {"-o", value});
   }
   return args;
@@ -385,6 +335,7 @@ void printer_kill_jobs() noexcept {
 void printer_job_info(const PrinterJobInfo& info) {
   job_info = info;
   job_info_given = true;
+  ++job_info_count;
 }
 
 std::string printer_title_for(const char* dos_path) {
@@ -397,6 +348,13 @@ std::string printer_title_for(const char* dos_path) {
 }
 
 std::string printer_failure_text() { return failure_text; }
+
+std::string printer_failure_reason() { return failure_reason; }
+
+void printer_set_failure(const std::string& reason) {
+  failure_reason = reason;
+  failure_text = screen_line(reason);
+}
 
 void printer_set_ending(bool ending) { program_ending = ending; }
 
@@ -419,11 +377,41 @@ int printer_port_of(const char* dos_path) {
   return 0;
 }
 
+bool PrinterJob::port_lays_out_sheets(int port) {
+  const char* setting = getenv(port == 2 ? "QUILLPT2" : "QUILLPT1");
+  return setting != nullptr && std::strncmp(setting, "pdf:", 4) == 0;
+}
+
+std::unique_ptr<PrinterJob> PrinterJob::open_pdf(const std::string& host_path, bool keep_empty,
+                                                 uint16_t* error) {
+  failure_text.clear();
+  failure_reason.clear();
+  std::unique_ptr<PrinterJob> job(new PrinterJob);
+  job->kind_ = Kind::kPdf;
+  job->command_ = host_path;
+  job->pdf_ = std::make_unique<PdfPrinter>(host_path, keep_empty);
+  job->pdf_info_seen_ = job_info_count;
+  if (!job->pdf_->start()) {
+    job->note_failure();
+    job->closed_ = true;
+    *error = kDosAccessDenied;
+    return nullptr;
+  }
+  return job;
+}
+
 std::unique_ptr<PrinterJob> PrinterJob::open(int port, uint16_t* error) {
   failure_text.clear();
+  failure_reason.clear();
   const char* setting = getenv(port == 2 ? "QUILLPT2" : "QUILLPT1");
   std::unique_ptr<PrinterJob> job(new PrinterJob);
-  if (setting == nullptr || *setting == '\0') {
+  if (port_lays_out_sheets(port)) {
+    // The file is looked at when the job prints: the port opens at every menu.
+    job->kind_ = Kind::kPdf;
+    job->command_ = setting + 4;
+    job->pdf_ = std::make_unique<PdfPrinter>(job->command_, false);
+    job->pdf_info_seen_ = job_info_count;
+  } else if (setting == nullptr || *setting == '\0') {
     if (!on_path("lp")) {
       failure_text = "lp is not installed (the CUPS client)";
       *error = kDosFileNotFound;
@@ -608,11 +596,32 @@ bool PrinterJob::send_now(const char* data, size_t n, bool for_input) {
   return ok;
 }
 
+bool PrinterJob::pdf_ready(uint16_t* error) {
+  *error = kDosAccessDenied;
+  if (failed_ || closed_) return false;
+  if (pdf_info_seen_ != job_info_count && job_info_given) {
+    pdf_info_seen_ = job_info_count;
+    pdf_->copy_begins(job_info.page_lines, job_info.columns, job_info.title);
+  }
+  if (pdf_->start()) return true;
+  failed_ = true;
+  return false;
+}
+
+void PrinterJob::sheet_end(bool next_page) {
+  uint16_t error;
+  if (kind_ == Kind::kPdf && pdf_ready(&error)) pdf_->sheet_end(next_page);
+}
+
 bool PrinterJob::write(const void* buf, uint32_t count, uint16_t* error) {
   *error = kDosAccessDenied;
   if (cancelled_) return true;  // the user ended the job: what follows goes nowhere
   if (failed_ || closed_) return false;
   if (count == 0) return true;
+  if (kind_ == Kind::kPdf) {
+    if (!pdf_ready(error) || !pdf_->write(static_cast<const char*>(buf), count)) failed_ = true;
+    return !failed_;
+  }
   if (fd_ < 0 && !start(error)) {
     failed_ = true;
     return false;
@@ -634,6 +643,7 @@ bool PrinterJob::write(const void* buf, uint32_t count, uint16_t* error) {
 }
 
 void PrinterJob::set_text_utf8(bool utf8) {
+  if (pdf_) pdf_->set_text_utf8(utf8);
   if (utf8 == text_utf8_) return;
   // A sequence left open by the last write goes out as it came.
   std::string rest;
@@ -729,6 +739,13 @@ bool PrinterJob::close() {
     pending_.clear();
   }
   set_text_utf8(false);
+  if (kind_ == Kind::kPdf) {
+    // A job cut short by the program's end leaves no PDF.
+    if (!failed_ && (program_ending || !pdf_->close())) failed_ = true;
+    if (failed_ && !program_ending) note_failure();
+    pdf_.reset();  // what is not finished is removed
+    return !failed_;
+  }
   if (holding_) {
     // Closed before the info came: the held bytes go now, as they are.
     holding_ = false;
@@ -774,6 +791,11 @@ bool PrinterJob::close() {
 // Why the job failed, for the program's message: the command's own first line
 // of errors, else the platform's words.
 void PrinterJob::note_failure() {
+  if (kind_ == Kind::kPdf) {
+    failure_reason = pdf_->reason();
+    failure_text = screen_line(command_ + ": " + failure_reason);
+    return;
+  }
   std::string said = screen_line(read_memory_file(err_fd_, 4096));
   if (said.empty() && stalled_) {
     said = "The printer took nothing for " + std::to_string(stall_limit_ms / 1000) + " seconds";
@@ -785,6 +807,7 @@ void PrinterJob::note_failure() {
   }
   if (said.empty() && ended_early_) said = command + " ended before it took the job";
   failure_text = said;
+  failure_reason = said;
 }
 
 }  // namespace pc

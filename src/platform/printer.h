@@ -4,6 +4,7 @@
 //                   with code page 437 bytes 80h-FFh converted to UTF-8
 //                   (UTF-8 text passes as it is);
 //   "|command"      a pipe to /bin/sh -c command, bytes unchanged;
+//   "pdf:PATH"      a PDF file (pdf_printer.h), replaced by each job that prints;
 //   anything else   a path opened for appending, bytes unchanged.
 // Both of these take code page 437: UTF-8 text reaches them as code page 437
 // where it has the character and '?' otherwise.
@@ -24,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/pdf_printer.h"
 #include "platform/printer_job.h"
 #include "platform/text_reading.h"
 
@@ -55,6 +57,12 @@ class PrinterJob {
   // Opens port 1 or 2; null with a DOS error code when the port cannot be used
   // (no `lp` on PATH, a path that cannot be opened).
   static std::unique_ptr<PrinterJob> open(int port, uint16_t* error);
+  // A PDF printer writing `host_path` (a redirect file), its fonts and file
+  // checked now; with `keep_empty` a job that prints nothing writes one blank sheet.
+  static std::unique_ptr<PrinterJob> open_pdf(const std::string& host_path, bool keep_empty,
+                                              uint16_t* error);
+  // Whether port 1 or 2 is a PDF printer.
+  static bool port_lays_out_sheets(int port);
   ~PrinterJob();
   PrinterJob(const PrinterJob&) = delete;
   PrinterJob& operator=(const PrinterJob&) = delete;
@@ -88,9 +96,13 @@ class PrinterJob {
   // The descriptor of a path printer (a file or device), -1 for commands: lets a
   // job that would print the printer's own file be told apart.
   int path_fd() const { return kind_ == Kind::kPath ? fd_ : -1; }
+  // A PDF printer lays out its sheets: it takes no printer codes, and its sheet
+  // ends come here.
+  bool lays_out_sheets() const { return kind_ == Kind::kPdf; }
+  void sheet_end(bool next_page);
 
  private:
-  enum class Kind { kLp, kCommand, kPath };
+  enum class Kind { kLp, kCommand, kPath, kPdf };
   PrinterJob() = default;
   bool start(uint16_t* error);
   bool launch();
@@ -104,6 +116,7 @@ class PrinterJob {
   bool child_gone();
   void end_group();
   void note_failure();
+  bool pdf_ready(uint16_t* error);
 
   Kind kind_ = Kind::kPath;
   std::string command_;
@@ -126,6 +139,8 @@ class PrinterJob {
   std::string reason_;  // the platform's own words for a failure
   bool text_utf8_ = false;
   Utf8ToCp437 to_cp437_;
+  std::unique_ptr<PdfPrinter> pdf_;
+  uint32_t pdf_info_seen_ = 0;  // the job info it has laid out by
 };
 
 }  // namespace pc

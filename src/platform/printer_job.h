@@ -31,5 +31,9 @@ std::string printer_title_for(const char* dos_path);
 // line of its command's standard error, or the platform's own words; empty when
 // it gave no reason. Cleared when a port opens.
 std::string printer_failure_text();
+// The same reason as it was told, for standard error.
+std::string printer_failure_reason();
+// Sets the reason of a printer that could not be opened (both forms).
+void printer_set_failure(const std::string& reason);
 
 }  // namespace pc

@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "platform/idle.h"
 #include "print/job_state.h"
+#include "print/layout.h"
 #include "screen/input.h"
 #include "screen/popup.h"
 #include "screen/screen_writer.h"
@@ -42,7 +43,18 @@ bool in_text = false;  // put_pos points into text_buffer
 // byte 255 of the file stays an ordinary character.
 constexpr int kMaxMarks = 1024;
 uint32_t mark_pos[kMaxMarks];
+bool mark_next[kMaxMarks];  // for a printer that lays out sheets: the next page follows
 int mark_count = 0;
+
+// A printer that lays out its sheets itself (a PDF printer) gets no printer
+// codes, and each form feed as a sheet end between the bytes: these are the
+// sheet ends of the control buffer (positions in it).
+constexpr int kMaxControlMarks = 16;
+uint32_t control_mark_pos[kMaxControlMarks];
+bool control_mark_next[kMaxControlMarks];
+int control_mark_count = 0;
+
+bool SheetsOutOfBand() { return pc::printer_lays_out_sheets(printer_handle); }
 
 // Text kept in the buffer after an early write-out: enough for the longest
 // word-wrap look-back of a block.
@@ -133,7 +145,23 @@ void DropMarksUpTo(uint32_t end) {
   while (k < mark_count && mark_pos[k] <= end) ++k;
   if (k == 0) return;
   std::memmove(mark_pos, mark_pos + k, sizeof(uint32_t) * uint32_t(mark_count - k));
+  std::memmove(mark_next, mark_next + k, sizeof(bool) * uint32_t(mark_count - k));
   mark_count -= k;
+}
+
+// Writes n bytes whose first is at position `base`, telling the printer each of
+// the `count` sheet ends at positions up to base + n where it falls.
+bool WriteWithSheetEnds(const uint8_t* bytes, uint32_t n, uint32_t base, const uint32_t* pos,
+                        const bool* next, int count) {
+  bool ok = true;
+  uint32_t done = 0;
+  for (int m = 0; m < count && pos[m] <= base + n; ++m) {
+    const uint32_t at = pos[m] < base ? 0 : pos[m] - base;
+    if (at > done) ok = Write(bytes + done, at - done) && ok;
+    done = std::max(done, at);
+    pc::printer_sheet_end(printer_handle, next[m]);
+  }
+  return Write(bytes + done, n - done) && ok;
 }
 
 // Writes the first n bytes of the text buffer (and the page-end marks up to
@@ -146,7 +174,11 @@ void WriteTextRange(uint32_t n) {
     return;
   }
   if (settings.single_sheet != 1) {
-    if (!Write(text_buffer, n)) {
+    const bool ok =
+        mark_count != 0 && SheetsOutOfBand()
+            ? WriteWithSheetEnds(text_buffer, n, text_base, mark_pos, mark_next, mark_count)
+            : Write(text_buffer, n);
+    if (!ok) {
       printer_error = 7;
       text_write_failed = 1;
     }
@@ -157,6 +189,7 @@ void WriteTextRange(uint32_t n) {
   int m = 0;
   for (uint32_t k = 0; k <= n; ++k) {
     while (m < mark_count && mark_pos[m] <= text_base + k) {
+      if (SheetsOutOfBand()) pc::printer_sheet_end(printer_handle, mark_next[m]);
       ++m;
       SheetFull();
       if (abort_request == 4) break;
@@ -191,6 +224,28 @@ void MakeTextRoom() {
   text_base += upto;
 }
 
+// A mark at the end of the formatted text: a page-end mark, or a sheet end.
+void AddTextMark(bool next_page) {
+  if (mark_count == kMaxMarks) {
+    // Called at a page end, where everything before is final.
+    text_hold = TextPos();
+    uint32_t used = uint32_t(put_pos - text_buffer);
+    WriteTextRange(used);
+    put_pos = text_buffer;
+    text_base += used;
+  }
+  mark_next[mark_count] = next_page;
+  mark_pos[mark_count++] = TextPos();
+}
+
+// A sheet end for a printer that lays out its sheets, where the output is now.
+void NoteSheetEnd(bool next_page) {
+  if (in_text) return AddTextMark(next_page);
+  if (control_mark_count == kMaxControlMarks) FlushControl();
+  control_mark_pos[control_mark_count] = uint32_t(put_pos - control_buffer);
+  control_mark_next[control_mark_count++] = next_page;
+}
+
 }  // namespace
 
 bool DosChannelWrite(const uint8_t* bytes, uint32_t count) {
@@ -223,19 +278,27 @@ void PutOverflow() {
 void FlushControl() {
   if (in_text) return;  // control output is never flushed in the middle of a block
   uint32_t count = uint32_t(put_pos - control_buffer);
+  const bool ok =
+      counting_only != 0 ||
+      (control_mark_count == 0 ? Write(control_buffer, count)
+                               : WriteWithSheetEnds(control_buffer, count, 0, control_mark_pos,
+                                                    control_mark_next, control_mark_count));
+  control_mark_count = 0;
   // A failed control write is remembered, but never hides an earlier "not ready".
-  if (!counting_only && !Write(control_buffer, count) && printer_error == 0) printer_error = 1;
+  if (!ok && printer_error == 0) printer_error = 1;
   put_pos = control_buffer;
   put_limit = control_buffer + kControlBufferSize;
   if (waiting_abort != 0) abort_request = waiting_abort;
 }
 
 void SendCode(const uint8_t* code) {
+  if (SheetsOutOfBand()) return;  // codes are printer bytes, not text
   for (int i = 0; i < kCodeMaxBytes && code[i] != kCodeEnd; ++i) PutByte(code[i]);
 }
 
 void SendStartCodes() {
   in_text = false;
+  control_mark_count = 0;
   put_pos = control_buffer;
   put_limit = control_buffer + kControlBufferSize;
   SendCode(settings.printer_code_init);
@@ -248,20 +311,18 @@ void SendStartCodes() {
 
 void SendFormFeed(bool page_end_mark) {
   if (counting_only) return;
+  if (SheetsOutOfBand()) {
+    // A page end inside the text begins the next page at once, unless it ends
+    // a page range; the job's other form feeds only end the sheet.
+    NoteSheetEnd(in_text && range_done == 0);
+    return;
+  }
   if (!page_end_mark) {
     SendCode(settings.printer_code_formfeed);
     return;
   }
   if (!in_text) return;  // the mark only means something inside the formatted text
-  if (mark_count == kMaxMarks) {
-    // Called at a page end, where everything before is final.
-    text_hold = TextPos();
-    uint32_t used = uint32_t(put_pos - text_buffer);
-    WriteTextRange(used);
-    put_pos = text_buffer;
-    text_base += used;
-  }
-  mark_pos[mark_count++] = TextPos();
+  AddTextMark(false);
 }
 
 void SendEndCode() { SendCode(settings.printer_code_end); }

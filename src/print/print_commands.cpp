@@ -2,7 +2,11 @@
 // port toggle, Redirect to file (a whole job into a file) and Form Feed.
 #include "print/print_commands.h"
 
+#include <cstring>
+#include <string>
+
 #include "platform/dos.h"
+#include "platform/printer_job.h"
 #include "print/print_channel.h"
 #include "print/print_job.h"
 #include "screen/input.h"
@@ -27,6 +31,31 @@ void TogglePrinterPort() {
   CloseInputFile();
 }
 
+namespace {
+
+constexpr int kReasonWidth = 74;  // columns for the reason inside the box
+
+// A name ending in ".PDF" (any case): the redirect writes a PDF.
+bool NamesPdf(const char* name) {
+  const size_t n = std::strlen(name);
+  return n >= 4 && name[n - 4] == '.' && to_upper(uint8_t(name[n - 3])) == 'P' &&
+         to_upper(uint8_t(name[n - 2])) == 'D' && to_upper(uint8_t(name[n - 1])) == 'F';
+}
+
+// A message in black on red over the top rows, the reason below it, until a key.
+void ShowFailure(const char* text, const std::string& reason) {
+  cur_attr = 0x40;
+  set_window(1, 1, 3, 78);
+  clear_window();
+  WriteAt(2, 2, text);
+  go_to(3, 3);
+  for (size_t i = 0; i < reason.size() && i < kReasonWidth; ++i) put_char(uint8_t(reason[i]));
+  beep(kToneError);
+  wait_key_or_click();
+}
+
+}  // namespace
+
 void RedirectToFile() {
   ResetJobState();
   redirecting = 1;
@@ -44,12 +73,13 @@ void RedirectToFile() {
   read_line(path_buffer_redirect);
   cursor_hide();
 
-  bool run = false;
+  bool run = false, pdf = false, pdf_failed = false;
   uint16_t handle = 0;
   if (path_buffer_redirect.count != kCancelled && path_buffer_redirect.count != 0) {
     char* name = path_buffer_redirect.text;
     name[path_buffer_redirect.count] = 0;
     run = true;
+    pdf = NamesPdf(name);
     uint8_t attr;
     if (pc::int21_get_attr(name, &attr)) {
       cur_attr = settings.color_highlight;
@@ -63,7 +93,10 @@ void RedirectToFile() {
         if (c == 'Y') break;
       }
     }
-    if (run && !pc::int21_create(name, 0, &handle)) {
+    if (run && pdf && !pc::pdf_create(name, &handle)) {
+      run = false;
+      pdf_failed = true;  // told as a printer that is not ready, with the reason
+    } else if (run && !pdf && !pc::int21_create(name, 0, &handle)) {
       run = false;
       cur_attr = 0x4E;
       WriteAt(2, 8,
@@ -74,11 +107,12 @@ void RedirectToFile() {
     }
   }
   close_window();
+  if (pdf_failed) ShowFailure(" Printer not ready. Press a key", pc::printer_failure_text());
 
   if (run) {
     printer_handle = handle;
     uint8_t attr = 0;
-    GatherFileWrites(pc::int21_get_attr(path_buffer_redirect.text, &attr) &&
+    GatherFileWrites(!pdf && pc::int21_get_attr(path_buffer_redirect.text, &attr) &&
                      (attr & (pc::kAttrSystem | pc::kAttrDirectory)) == 0);
     RunJob();
     if (settings.redirect_codes_off != 1) {
@@ -89,16 +123,14 @@ void RedirectToFile() {
     // fails now leaves the file short of its end.
     if (!FlushGatheredWrites()) printer_short_write = 1;
     rescan_request = 1;
-    pc::int21_close(handle);
+    // A PDF takes its name only here, once it is complete.
+    const bool closed = pc::int21_close(handle);
     CloseInputFile();
     if (printer_short_write) {
       // The disk ran full: the file holds only part of the output.
-      cur_attr = 0x40;
-      set_window(1, 1, 3, 78);
-      clear_window();
-      WriteAt(2, 2, " DISK FULL! Redirect file incomplete. Press a key");
-      beep(kToneError);
-      wait_key_or_click();
+      ShowFailure(" DISK FULL! Redirect file incomplete. Press a key", "");
+    } else if (pdf && !closed) {
+      ShowFailure(" Printer not ready. Press a key", pc::printer_failure_text());
     }
   }
   redirecting = 0;

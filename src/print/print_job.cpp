@@ -188,7 +188,9 @@ bool PrintCopy() {
     ErrorExit();
     return false;
   }
-  if (!counting_only && !redirecting) DescribeJob();
+  // A printer is told each copy (a PDF redirect file is a printer too).
+  if (!counting_only && (!redirecting || pc::printer_lays_out_sheets(printer_handle)))
+    DescribeJob();
   if (!counting_only) {
     ReadClockDate();
     DrawStatusBox();

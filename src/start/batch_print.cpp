@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/host_files.h"
+#include "platform/pdf_printer.h"
 #include "platform/printer_job.h"
 #include "platform/video.h"
 #include "print/layout.h"
@@ -189,7 +190,8 @@ int Print(const PrintOptions& o) {
   if (o.output) {
     std::string reason;
     bool regular = false;
-    if (!pc::open_output(*o.output, &handle, &reason, &regular)) {
+    if (o.pdf ? !pc::open_pdf_output(*o.output, &handle, &reason)
+              : !pc::open_output(*o.output, &handle, &reason, &regular)) {
       pc::batch::report(*o.output + ": " + reason);
       return 1;
     }
@@ -239,6 +241,10 @@ int Print(const PrintOptions& o) {
     pc::batch::report(target + ": disk full, the output is incomplete");
     return 1;
   }
+  if (printer_error != 0 && o.pdf) {
+    pc::batch::report(target + ": " + pc::printer_failure_reason());
+    return 1;
+  }
   if (printer_error != 0) {
     pc::batch::report(target +
                       (redirecting ? ": write error" : ": printer not ready" + PrinterReason()));
@@ -261,6 +267,7 @@ int RunBatchPrint(const PrintOptions& options) {
   load_settings();
   settings.sound_off = 1;
   ApplyOptions(options);
+  if (options.media) pc::pdf_set_sheet(*options.media == "a4" ? pc::kA4 : pc::kLetter);
   device_name = settings.printer_port == 1 ? "Lpt2" : "Lpt1";
   return options.count ? Count(options) : Print(options);
 }

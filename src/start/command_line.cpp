@@ -30,6 +30,8 @@ std::string Lower(std::string s) {
 
 enum class Opt {
   kOutput,
+  kPdf,
+  kMedia,
   kPrinter,
   kMode,
   kHeader,
@@ -67,6 +69,8 @@ struct OptionDef {
 // -t no header.
 constexpr OptionDef kPrintOptions[] = {
     {"output", 'o', true, Opt::kOutput},
+    {"pdf", 0, true, Opt::kPdf},
+    {"media", 0, true, Opt::kMedia},
     {"printer", 'P', true, Opt::kPrinter},
     {"mode", 0, true, Opt::kMode},
     {"header", 0, false, Opt::kHeader},
@@ -103,10 +107,24 @@ bool Apply(const OptionDef& def, const std::string& value, CommandLine* cl, std:
   };
   uint32_t v = 0;
   switch (def.opt) {
-    case Opt::kOutput:
+    case Opt::kOutput: {
       if (value.empty()) return bad("a file name, or - for standard output");
       p.output = value;
+      const std::string tail = Lower(value.size() > 4 ? value.substr(value.size() - 4) : value);
+      p.pdf = tail == ".pdf";
       break;
+    }
+    case Opt::kPdf:
+      if (value.empty() || value == "-") return bad("a file name");
+      p.output = value;
+      p.pdf = true;
+      break;
+    case Opt::kMedia: {
+      const std::string media = Lower(value);
+      if (media != "letter" && media != "a4") return bad("letter or a4");
+      p.media = media;
+      break;
+    }
     case Opt::kPrinter: {
       const std::string port = Lower(value);
       if (port != "lpt1" && port != "lpt2") return bad("lpt1 or lpt2");
@@ -313,7 +331,10 @@ std::string PrintUsage() {
          "change them for this run only.\n"
          "\n"
          "  -o, --output PATH        write the printer stream to PATH (- for standard\n"
-         "                           output) instead of the printer\n"
+         "                           output) instead of the printer; a PATH ending\n"
+         "                           in .pdf is written as a PDF\n"
+         "      --pdf PATH           print into the PDF file PATH\n"
+         "      --media letter|a4    the PDF's sheet (default: the system's paper)\n"
          "  -P, --printer lpt1|lpt2  the printer port\n"
          "      --mode 0-3           the print mode\n"
          "      --header, -t, --no-header    the page header box\n"

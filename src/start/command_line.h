@@ -10,6 +10,8 @@
 // the settings file.
 struct PrintOptions {
   std::optional<std::string> output;  // -o PATH; "-" is standard output
+  bool pdf = false;                   // the output is a PDF: --pdf, or -o NAME.pdf
+  std::optional<std::string> media;   // --media: "letter" or "a4"
   std::optional<uint8_t> port;        // -P: 0 LPT1, 1 LPT2
   std::optional<uint8_t> mode;        // --mode 0-3
   std::optional<bool> header, numbers, compress, filter, smart, strip_linefeeds, trim;

@@ -19,6 +19,8 @@ std::string Describe(const PrintOptions& p) {
     if (v) add(name, *v ? "1" : "0");
   };
   if (p.output) add("o", *p.output);
+  if (p.pdf) add("pdf", "1");
+  if (p.media) add("media", *p.media);
   if (p.port) add("P", std::to_string(*p.port));
   if (p.mode) add("mode", std::to_string(*p.mode));
   flag("header", p.header);
@@ -53,6 +55,12 @@ TEST(CommandLine, PrintOptions) {
       {{"-oout.prn", "a"}, "o=out.prn [a]"},
       {{"--output=-", "a"}, "o=- [a]"},
       {{"--output", "-", "a"}, "o=- [a]"},
+      {{"-o", "Out.PDF", "a"}, "o=Out.PDF pdf=1 [a]"},  // a name ending in .pdf, any case
+      {{"--pdf", "x", "-o", "y.prn", "a"},
+       "o=y.prn [a]"},  // the last output wins, a raw one stays raw
+      {{"--pdf=r", "--media", "A4", "a"}, "o=r pdf=1 media=a4 [a]"},
+      {{"--media", "legal", "a"}, "error: bad value 'legal' for --media (letter or a4)"},
+      {{"--pdf", "-", "a"}, "error: bad value '-' for --pdf (a file name)"},
       {{"-P", "LPT2", "a"}, "P=1 [a]"},
       {{"--printer=lpt1", "a"}, "P=0 [a]"},
       {{"--mode", "3", "a"}, "mode=3 [a]"},
