@@ -252,8 +252,10 @@ struct Run {
   std::vector<cairo_glyph_t> glyphs;
   std::string utf8;
   std::vector<cairo_text_cluster_t> clusters;
+  bool with_text = false;  // the glyphs carry their characters (see Show)
   void add(uint32_t index, double x, double y, char32_t c) {
     glyphs.push_back({index, x, y});
+    if (!with_text) return;
     const size_t before = utf8.size();
     if (c < 0x80) {
       utf8.push_back(char(c));
@@ -268,6 +270,13 @@ struct Run {
     clusters.clear();
   }
 };
+
+// A run whose glyphs carry their characters.
+Run TextRun() {
+  Run r;
+  r.with_text = true;
+  return r;
+}
 
 }  // namespace
 
@@ -304,7 +313,7 @@ struct PdfPrinter::State {
   bool sheet_open = false, ejected = false;
   long sheets = 0;
   std::vector<Run> runs;  // runs[0]: the main font at the sheet's width
-  Run boxes;
+  Run boxes = TextRun();
 
   // Where the stream prints: a cell, and the end of the last glyph drawn in
   // this row (-1: none) for the blanks between words.
@@ -540,9 +549,17 @@ struct PdfPrinter::State {
     ++sheets;
   }
 
+  // A font's glyphs go without their text: cairo maps them back to characters
+  // through the font's own character map, and the page is drawn faster. The
+  // box shapes have no character map, so they carry their text.
   void Show(Run& run, cairo_scaled_font_t* font) {
     if (run.glyphs.empty()) return;
     cairo_set_scaled_font(cr, font);
+    if (!run.with_text) {
+      cairo_show_glyphs(cr, run.glyphs.data(), int(run.glyphs.size()));
+      run.clear();
+      return;
+    }
     cairo_show_text_glyphs(cr, run.utf8.data(), int(run.utf8.size()), run.glyphs.data(),
                            int(run.glyphs.size()), run.clusters.data(), int(run.clusters.size()),
                            cairo_text_cluster_flags_t(0));
