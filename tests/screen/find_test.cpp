@@ -161,4 +161,61 @@ TEST(ViewerFind, EscStopsALongSearch) {
   EXPECT_EQ(marks(r.shots[1]), "22:0-5");
 }
 
+// The cursor slot: the cells in the cursor colour, as "row,col".
+std::string cursor_slot(const Screen& s) {
+  for (int r = 5; r <= 23; ++r)
+    for (int c = 1; c <= 66; c += 13)
+      if (s.attr[r][c] == d.color_cursor) return std::to_string(r) + "," + std::to_string(c);
+  return "none";
+}
+
+TEST(ListFind, NextPageMarksAndMisses) {
+  Session s;
+  for (int i = 0; i < 200; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.TXT", i);
+    s.dir.file(name, "x");
+  }
+  s.script.keys(" ").key(pc::kKeyHome);                       // F000 marked
+  s.script.keys("/f015").key(pc::kKeyEnter).capture();        // 0: F015, same page
+  s.script.keys("/f150").key(pc::kKeyEnter).capture();        // 1: asked about the mark
+  s.script.keys("n").capture();                               // 2: nothing moves
+  s.script.keys("/").key(pc::kKeyEnter).keys("y").capture();  // 3: page 2, F150
+  s.script.keys("/").key(pc::kKeyEnter).capture();            // 4: F150 alone: found again
+  s.script.keys("/F2").key(pc::kKeyEnter).capture();          // 5: a miss
+  const Result r = s.Go();
+  ASSERT_EQ(r.shots.size(), 6u);
+  EXPECT_EQ(cursor_slot(r.shots[0]), "20,1");
+  EXPECT_EQ(r.shots[1].text(24, 1, 35), "Marks on this page will be cleared.");
+  EXPECT_EQ(cursor_slot(r.shots[2]), "20,1");
+  EXPECT_EQ(r.shots[2].text(5, 13, 13), "\x1B");  // the mark (on a file of today) stands
+  EXPECT_EQ(r.shots[2].text(24, 0, 7), "\xBA Pmode:");
+  EXPECT_EQ(cursor_slot(r.shots[3]), "22,14");
+  EXPECT_EQ(r.shots[3].text(22, 14, 21), "F150.TXT");
+  EXPECT_EQ(r.shots[3].text(4, 1, 11), "[~Page Dn~]");
+  EXPECT_EQ(cursor_slot(r.shots[4]), "22,14");
+  EXPECT_EQ(cursor_slot(r.shots[5]), "22,14");
+  EXPECT_EQ(error_beeps(r), 1);
+}
+
+TEST(ListFind, HostNameBehindAnAlias) {
+  Session s;
+  s.dir.file("Quarterly Report.txt", "x");
+  s.dir.file("A.TXT", "x");
+  s.dir.file("Z.TXT", "x");
+  s.script.keys("/report").key(pc::kKeyEnter).capture();  // 0: the host name, any case
+  s.script.key(pc::kKeyHome).keys("/Report").key(pc::kKeyEnter).capture();  // 1: exact
+  s.script.key(pc::kKeyHome).keys("/REPORT").key(pc::kKeyEnter).capture();  // 2: a miss
+  s.script.keys("/quarte~").key(pc::kKeyEnter).capture();                   // 3: the name as shown
+  const Result r = s.Go();
+  ASSERT_EQ(r.shots.size(), 4u);
+  // A.TXT, QUARTE~1.TXT, Z.TXT (the settings file may follow).
+  EXPECT_EQ(r.shots[0].text(6, 1, 12), "QUARTE~1.TXT") << r.shots[0].dump();
+  EXPECT_EQ(cursor_slot(r.shots[0]), "6,1");
+  EXPECT_EQ(cursor_slot(r.shots[1]), "6,1");
+  EXPECT_EQ(cursor_slot(r.shots[2]), "5,1");
+  EXPECT_EQ(cursor_slot(r.shots[3]), "6,1");
+  EXPECT_EQ(error_beeps(r), 1);
+}
+
 }  // namespace
