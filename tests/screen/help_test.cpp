@@ -68,6 +68,7 @@ TEST(HelpScreen, ShowsTheKeysColoursAndFunctionKeys) {
     std::string label, explanation;
   };
   const Row rows[] = {
+      {4, "[ /]", " Find a name.  Viewer: / ? n N find text"},
       {5, "[ H]", " Help menu"},
       {6, "[ S]", " Settings"},
       {7, "[Ctrl-A]", " Shows Ctrl-keys functions"},
