@@ -216,10 +216,10 @@ struct ByteFrequency {
       of[uint8_t(order[i] - 32)] = uint8_t(common / 6 + 4);
     }
     for (int d = '0'; d <= '9'; ++d) of[d] = 40;
-    of[' '] = 255;
-    of['\n'] = 70;
-    of['\t'] = 30;
-    of['\r'] = 20;
+    of[uint8_t(' ')] = 255;
+    of[uint8_t('\n')] = 70;
+    of[uint8_t('\t')] = 30;
+    of[uint8_t('\r')] = 20;
     for (const char* p = ".,-_()\"'/:=;*<>{}[]"; *p; ++p) of[uint8_t(*p)] = 25;
     for (int b = 0x80; b < 0xC0; ++b) of[b] = 40;    // continuation bytes
     of[0xC3] = 60;                                   // Latin-1 letters
@@ -258,7 +258,7 @@ inline bool matches(const FindNeedle& n, const uint8_t* p) {
     for (uint32_t k = 0; k < n.char_count; ++k) {
       const uint8_t len = n.char_len[k];
       if (len == 1) {
-        if (*q >= 0x80 || fold_char(*q) != n.chars[k]) return false;
+        if (*q >= 0x80 || fold437[*q] != n.chars[k]) return false;  // ASCII folds alike
       } else {
         char32_t c;
         if (utf8_decode(reinterpret_cast<const char*>(q), len, &c) != len) return false;
