@@ -53,8 +53,7 @@ const char kHelpIntro[] =
     "The space bar will mark or unmark the files.\r"
     "Copy/Move to SUB means \\SUB, from the root: \\TMP\\SUB, D:\\";
 
-const HelpKeyRow kHelpKeyRows[20] = {
-    {4, "[ /]", 5, " Find a name.  Viewer: / ? n N find text"},
+const HelpKeyRow kHelpKeyRows[19] = {
     {5, "[ H]", 5, " Help menu"},
     {6, "[ S]", 5, " Settings"},
     {7, "[Ctrl-A]", 1, " Shows Ctrl-keys functions"},

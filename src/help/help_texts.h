@@ -25,5 +25,5 @@ struct HelpKeyRow {
   uint8_t leader;
   const char* explanation;
 };
-extern const HelpKeyRow kHelpKeyRows[20];
+extern const HelpKeyRow kHelpKeyRows[19];
 extern const char kHelpIntro[];

@@ -28,7 +28,7 @@ constexpr int kMessagePauses = 20;  // tenths of a second: two seconds
 // blanks are not written, so they keep bar_attr.
 constexpr char kKeyBar[] =
     "[~Esc~~] [~/~Find~]  [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9"
-    "Dn~]    [~Home~] [~End~]";
+    "Dn~]    [~Home~] [~End~] [~?nN~]";
 
 ViewState view;
 ViewScreen view_screen;
@@ -379,9 +379,9 @@ Outcome handle_click() {
     wait_release();
     return kLeave;
   }
-  if (col >= 9 && col <= 18) {  // [~/~Find~]
+  if ((col >= 9 && col <= 18) || (col >= 72 && col <= 78)) {  // [~/~Find~], [~?nN~]: / and n
     wait_release();
-    find_key('/');
+    find_key(col <= 18 ? '/' : 'n');
     return kActed;
   }
   if (view.whole_file_fits) return kIgnored;

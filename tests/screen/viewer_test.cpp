@@ -98,7 +98,7 @@ void expect_same(const Screen& a, const Screen& b, const char* what) {
 
 const std::string kKeyBar =
     "[~Esc~~] [~/~Find~]  [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9"
-    "Dn~]    [~Home~] [~End~]";
+    "Dn~]    [~Home~] [~End~] [~?nN~]";
 
 TEST(Viewer, FirstScreenKeyBarAndLeaving) {
   Fixture f;
