@@ -1,30 +1,18 @@
 #!/usr/bin/env bash
-# The real binary in an 80x25 tmux pane (a server on a socket of the test's
-# own, a private HOME): / in the viewer finds a text near the end of a real
-# file of 3 MB, puts its line on top and marks it; n finds nothing more and
-# says so; Esc leaves. Exit 0 pass, 77 skip (the last line says why), else fail.
+# The real binary in an 80x25 tmux pane: / in the viewer finds a text near the
+# end of a real file of 3 MB, shows its line (on the last full screen, being
+# near the end) and marks it; n finds nothing more and says so; Esc leaves. Exit 0 pass, 77 skip (the last line says why), else fail.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_tmux
 need_binary
 
-T() { tmux -S "$WORK/tmux.sock" "$@"; }
-screen() { T capture-pane -p -t quil 2>/dev/null; }
-keys() { T send-keys -t quil "$@"; }
-e2e_cleanup() {
-  T kill-server >/dev/null 2>&1 || true
-  rm -rf "$WORK"
-}
-trap e2e_cleanup EXIT
-
 FIX="$WORK/files"
-mkdir -p "$FIX" "$WORK/cfg" "$WORK/home"
+mkdir -p "$FIX" "$WORK/cfg"
 seq -f 'line %06.0f of the text' 1 120000 >"$FIX/big.txt"
 sed -i '119990s/$/ with the Needle in it/' "$FIX/big.txt"
 
-T -f /dev/null new-session -d -s quil -x 80 -y 25 \
-  "cd '$FIX' && HOME='$WORK/home' QUILDATA='$WORK/cfg' TERM=xterm-256color '$BIN'; sleep 30" ||
-  { echo "tmux could not start a session"; exit 77; }
+start_pane "cd '$FIX' && QUILDATA='$WORK/cfg' TERM=xterm-256color '$BIN'; sleep 30"
 wait_for "Press a key" || fail "no title screen"
 keys Space
 wait_for "BIG.TXT" || fail "the file list does not show BIG.TXT"
@@ -41,7 +29,7 @@ wait_for "line 119990 of the text with the Needle in it" || fail "the line found
 screen | head -n 1 | grep -qF "line 119978" || fail "not the last screen"
 # The match is drawn in the mark colour (the escape sequences before it differ
 # from those of the text around it).
-line="$(T capture-pane -p -e -t quil | grep -F 'with the')"
+line="$(tmux -S "$SOCK" capture-pane -p -e -t quil | grep -F 'with the')"
 case "$line" in
   *"the "$'\e'*"Needle"*) ;;
   *) fail "the match is not marked: $line" ;;
