@@ -10,8 +10,9 @@
 // the screen let settle; with --go the bytes are sent and "go_ms N" is
 // the time from that write until --closed PATH is closed after writing
 // (inotify), or without --closed until the last byte of the screen that
-// answers. "peak_kb N" is the program's peak resident memory; it is then ended
-// with SIGTERM.
+// answers (with --expect TEXT: the last byte once TEXT has appeared, so a
+// notice drawn before the answer does not end the wait). "peak_kb N" is the
+// program's peak resident memory; it is then ended with SIGTERM.
 //
 //   quil_pty_drive --plain [--out FILE] -- PROGRAM [ARG ...]
 //
@@ -89,6 +90,7 @@ struct Options {
   std::vector<std::string> keys;  // each sent once the screen before has settled
   std::string go;
   std::string closed;
+  std::string expect;
   std::string out = "/dev/null";
   std::string dump;  // every byte the program wrote, for a look at what it drew
   int quiet_ms = 60;
@@ -98,11 +100,11 @@ struct Options {
 };
 
 [[noreturn]] void usage() {
-  std::fprintf(
-      stderr,
-      "usage: quil_pty_drive [--size CxR] [--ready TEXT] [--keys BYTES] [--go BYTES]\n"
-      "         [--closed PATH] [--quiet MS] [--timeout S] [--dump FILE] -- PROGRAM [ARG ...]\n"
-      "       quil_pty_drive --plain [--out FILE] -- PROGRAM [ARG ...]\n");
+  std::fprintf(stderr,
+               "usage: quil_pty_drive [--size CxR] [--ready TEXT] [--keys BYTES] [--go BYTES]\n"
+               "         [--closed PATH] [--expect TEXT] [--quiet MS] [--timeout S] [--dump FILE]\n"
+               "         -- PROGRAM [ARG ...]\n"
+               "       quil_pty_drive --plain [--out FILE] -- PROGRAM [ARG ...]\n");
   std::exit(2);
 }
 
@@ -129,6 +131,8 @@ Options parse(int argc, char** argv) {
       o.go = unescape(next());
     } else if (a == "--closed") {
       o.closed = next();
+    } else if (a == "--expect") {
+      o.expect = next();
     } else if (a == "--dump") {
       o.dump = next();
     } else if (a == "--out") {
@@ -280,7 +284,7 @@ int run_pty(const Options& o) {
         } else {
           std::printf("go_ms %.2f\n", closed_at - g0);
         }
-      } else if (t.settle("", o.quiet_ms, deadline)) {
+      } else if (t.settle(o.expect, o.quiet_ms, deadline)) {
         std::printf("go_ms %.2f\n", t.last_byte - g0);
       } else {
         rc = 1;

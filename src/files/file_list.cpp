@@ -274,6 +274,10 @@ void CursorEnd() {
 
 void PageDown() {
   if (next_shown < 112) return;
+  ShowPageOf(next_shown == entry_count ? 0 : next_shown);
+}
+
+void ShowPageOf(uint32_t first) {
   clear_area(1, 0, 23, 79, settings.color_normal);
   SavedScreen s = SaveScreen();
   set_window(0, 0, 2, 79);
@@ -284,8 +288,8 @@ void PageDown() {
   SetCursor(kListTop, kFirstSlotCol);
   page_full = 0;
   page_wrapped = 0;
-  if (next_shown == entry_count) {
-    next_shown = 0;
+  next_shown = first;
+  if (first == 0) {
     list_nonempty = 0;
     page_wrapped = 1;
   }

@@ -47,6 +47,9 @@ void CursorRight();
 void CursorHome();
 void CursorEnd();
 void PageDown();
+// The page whose first entry is `first` (a multiple of 114), drawn as PgDn
+// draws the next one; the first page counts as started again.
+void ShowPageOf(uint32_t first);
 void ToggleMarkAll();
 // Every slot's copies count back to 1 (each re-read of the directory).
 void ClearMarkTable();

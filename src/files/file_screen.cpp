@@ -14,6 +14,7 @@
 #include "files/drives.h"
 #include "files/file_check.h"
 #include "files/file_list.h"
+#include "files/list_find.h"
 #include "files/screen_cells.h"
 #include "help/help.h"
 #include "help/info_screen.h"
@@ -400,6 +401,9 @@ int HandleKey(uint16_t key) {
         return ch;
       case ' ':
         Space(false);
+        return kLoop;
+      case '/':
+        FindInList();
         return kLoop;
       case kKeyCharTab:
         ToggleMarkAll();

@@ -142,10 +142,11 @@ void HelpScreen() {
   WriteAt(1, 65, settings.color_today, "TODAY FILES  \rin this color");
   WriteAt(4, 65, high, "Directories  \rin this color");
   WriteAt(7, 65, settings.color_mark, "Mark files   \rin this color");
-  static const char* const kKeys[6] = {"F1", "F2", "F4", "F5", "F9", "F10"};
-  static const char* const kWhat[6] = {"Help",           "Select Margins", "Pick Printer",
-                                       "Make Directory", "Info",           "Mouse Help"};
-  for (int i = 0; i < 6; ++i) {
+  // The function keys, and below them the file list's find key.
+  static const char* const kKeys[7] = {"F1", "F2", "F4", "F5", "F9", "F10", "/"};
+  static const char* const kWhat[7] = {"Help", "Select Margins", "Pick Printer", "Make Directory",
+                                       "Info", "Mouse Help",     "Find a name"};
+  for (int i = 0; i < 7; ++i) {
     WriteAt(11 + 2 * i, 61, high, kKeys[i]);
     WriteAt(11 + 2 * i, 65, normal, kWhat[i]);
   }

@@ -120,6 +120,13 @@ bool free_space_at(const char* path, uint32_t* free_bytes);
 // drive's root.
 bool long_name(const char* path, char* out, uint32_t out_size);
 
+// The 8.3 name (NUL-ended) of each entry of the current directory whose host
+// name, as the host spells it (UTF-8), holds a match of `needle`, given to
+// `hit` in the order of the host names. False when the directory cannot be read.
+struct FindNeedle;
+bool find_in_host_names(const FindNeedle& needle, void (*hit)(void* ctx, const char* name),
+                        void* ctx);
+
 // The disk transfer area of find first / find next (4Eh / 4Fh).
 struct FindData {
   uint8_t attr;

@@ -22,6 +22,7 @@
 #include "platform/dos_internal.h"
 #include "platform/printer.h"
 #include "platform/short_names.h"
+#include "platform/text_find.h"
 
 namespace pc {
 namespace dosfs {
@@ -447,6 +448,41 @@ bool int21_set_attr(const char* path, uint8_t attr) {
     mode |= (0222 & ~current_umask()) | 0200;
   }
   if (mode != (st.st_mode & 07777) && chmod(r.host.c_str(), mode) != 0) return fail_errno(errno);
+  return true;
+}
+
+bool find_in_host_names(const FindNeedle& needle, void (*hit)(void* ctx, const char* name),
+                        void* ctx) {
+  Resolved r;
+  if (!resolve("*.*", Want::kPattern, &r)) return false;
+  int error = 0;
+  const auto listing = dir_listing(r.host, &error);
+  if (!listing) return false;
+  // One scan over all the names as the directory read gave them, each ended by
+  // a NUL that no match holds; the names matched are marked by where they begin.
+  const NameTable& t = listing->entries;
+  const char* bytes = t.host_bytes.data();
+  const size_t size = t.host_bytes.size();
+  std::vector<uint64_t> begins;  // a bit for each byte that begins a matched name
+  for (size_t p = find_forward(needle, reinterpret_cast<const uint8_t*>(bytes), size, 0);
+       p != kFindNone;) {
+    size_t b = p;
+    while (b > 0 && bytes[b - 1] != '\0') --b;
+    if (begins.empty()) begins.resize(size / 64 + 1);
+    begins[b / 64] |= uint64_t{1} << (b % 64);
+    const void* nul = std::memchr(bytes + p, '\0', size - p);
+    if (nul == nullptr) break;
+    p = find_forward(needle, reinterpret_cast<const uint8_t*>(bytes), size,
+                     size_t(static_cast<const char*>(nul) - bytes) + 1);
+  }
+  if (begins.empty()) return true;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const uint32_t at = t.host_at[i];
+    if (!(begins[at / 64] >> (at % 64) & 1)) continue;
+    char name[13] = {};
+    std::memcpy(name, t.short_names[i].data(), 12);
+    hit(ctx, name);
+  }
   return true;
 }
 

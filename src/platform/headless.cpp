@@ -150,6 +150,7 @@ bool Step(Point at) {
         decoder.feed("\x1b[200~" + e.text + "\x1b[201~", 0, out);
         for (const InputEvent& i : out) {
           if (i.kind == InputEvent::kPaste) keyboard::push_pasted(uint8_t(i.key));
+          if (i.kind == InputEvent::kChar) keyboard::push_char(i.ch);
         }
         return true;
       }

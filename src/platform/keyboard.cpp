@@ -15,8 +15,11 @@ uint32_t quick_peeks_left = 0;
 
 namespace {
 
-// An entry is a key code, or a pasted character with kPasted set.
+// An entry is a key code, a pasted character with kPasted set, or a character
+// beyond the keys with kChar set (its code point in the low bits).
 constexpr uint32_t kPasted = 0x10000;
+constexpr uint32_t kChar = 0x80000000;
+constexpr uint32_t kCharBits = 0x1FFFFF;
 uint32_t ring[keyboard::kBufferKeys];
 size_t head = 0;
 size_t& count = keyboard_detail::keys_waiting;
@@ -41,7 +44,7 @@ uint32_t Pop() {
 
 // Pasted text that reaches anything but the line editor is ignored.
 void DropPasted() {
-  while (count != 0 && (ring[head] & kPasted)) Pop();
+  while (count != 0 && (ring[head] & (kPasted | kChar))) Pop();
 }
 
 bool Push(uint32_t entry) {
@@ -61,6 +64,7 @@ namespace keyboard {
 
 bool push(uint16_t code) { return Push(code); }
 bool push_pasted(uint8_t c) { return Push(kPasted | c); }
+bool push_char(char32_t c) { return Push(kChar | (uint32_t(c) & kCharBits)); }
 
 size_t pending() { return count + backlog.size(); }
 
@@ -82,8 +86,15 @@ bool int16_peek_key(uint16_t* code) {
 
 bool take_pasted(uint8_t* c) {
   if (count == 0) frontend::hooks().poll();
-  if (count == 0 || !(ring[head] & kPasted)) return false;
+  if (count == 0 || (ring[head] & kChar) || !(ring[head] & kPasted)) return false;
   *c = uint8_t(Pop());
+  return true;
+}
+
+bool take_char(char32_t* c) {
+  if (count == 0) frontend::hooks().poll();
+  if (count == 0 || !(ring[head] & kChar)) return false;
+  *c = char32_t(Pop() & kCharBits);
   return true;
 }
 

@@ -44,6 +44,9 @@ inline bool int16_quick_peeks_find_nothing(uint32_t n) {
 // next (true, the code page 437 character in *c). Every other reader of the
 // keyboard drops them, so a paste never acts as a command.
 bool take_pasted(uint8_t* c);
+// A character beyond code page 437's keys (typed or pasted) when one is next:
+// only a find's entry takes them, every other reader drops them.
+bool take_char(char32_t* c);
 
 // Sets the buffer's tail to its head (0040:001C := 0040:001A).
 void bios_flush_keys();

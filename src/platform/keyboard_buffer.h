@@ -14,6 +14,8 @@ bool push(uint16_t code);
 // Appends a pasted character (code page 437), queued in order with the keys;
 // see take_pasted().
 bool push_pasted(uint8_t c);
+// Appends a character beyond the code page's keys, typed or pasted; see take_char().
+bool push_char(char32_t c);
 // While the screen cannot be shown (a terminal too small) no key may act
 // unseen: every key is dropped except the Quit keys, Q and Ctrl-C, which end
 // the program in order (frontend::orderly_quit) once it waits for input.

@@ -258,10 +258,17 @@ void KeyDecoder::Text(uint8_t b, std::vector<InputEvent>& out) {
     utf8_buf_.clear();
     if (n == 0) return;
   }
-  // Only the characters of the upper half: a glyph of 01h-1Fh typed would act
-  // as a Ctrl key.
+  // Only the characters of the upper half are keys: a glyph of 01h-1Fh typed
+  // would act as a Ctrl key. The others are text for a find's entry alone.
   uint8_t byte = 0;
-  if (!unicode_to_cp437(c, &byte) || byte < 0x80) return;
+  if (!unicode_to_cp437(c, &byte) || byte < 0x80) {
+    if (c >= 0xA0) {
+      InputEvent e{InputEvent::kChar};
+      e.ch = c;
+      out.push_back(e);
+    }
+    return;
+  }
   if (in_paste_)
     out.push_back({InputEvent::kPaste, byte});
   else

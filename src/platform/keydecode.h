@@ -11,11 +11,14 @@
 namespace pc {
 
 struct InputEvent {
-  enum Kind : uint8_t { kKey, kMousePress, kMouseRelease, kMouseMove, kPaste };
+  enum Kind : uint8_t { kKey, kMousePress, kMouseRelease, kMouseMove, kPaste, kChar };
   Kind kind;
   uint16_t key = 0;      // kKey: the BIOS code; kPaste: a pasted code page 437 character
   uint8_t button = 0;    // mouse: 1 left, 2 right, 4 middle; a release of 0 is all buttons
   int row = 0, col = 0;  // mouse: 0-based terminal cell
+  // kChar: a character typed or pasted that no key of code page 437 gives (a
+  // Cyrillic letter, a glyph of 01h-1Fh); only a find's entry takes it.
+  char32_t ch = 0;
 
   bool operator==(const InputEvent&) const = default;
 };

@@ -593,6 +593,9 @@ void Dispatch() {
       case InputEvent::kPaste:
         keyboard::push_pasted(uint8_t(e.key));
         break;
+      case InputEvent::kChar:
+        keyboard::push_char(e.ch);
+        break;
       case InputEvent::kMousePress:
         mouse::host_press(e.button, row, col);
         break;

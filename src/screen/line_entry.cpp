@@ -2,9 +2,13 @@
 // writer and the mouse scroll-speed prompt.
 #include "screen/line_entry.h"
 
+#include <cstring>
+
+#include "platform/char_width.h"
 #include "platform/idle.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
+#include "platform/text_reading.h"
 #include "screen/input.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
@@ -21,31 +25,57 @@ InputBuffer<65> path_buffer_target{};
 InputBuffer<65> path_buffer_dir{};
 InputBuffer<65> path_buffer_redirect{};
 
+namespace {
+
+// Writes a character of the entry at the output position and moves on.
+void echo(uint8_t byte, char32_t wide) {
+  if (wide != 0)
+    put_text_char(byte, wide, 0);
+  else
+    put_char(byte);
+  cursor_advance();
+}
+
+void rub_out() {
+  cursor_back();
+  put_char(' ');
+  set_output_pos();
+}
+
+// The editor of every typed answer: characters into text[0, max), their count
+// returned (*cancelled tells Esc or the right button; the text typed so far
+// stays). `wide`, when given, also takes the characters
+// beyond code page 437's keys (a stand-in byte in text, the character in
+// wide), and its first `offered` characters stand shown: an editing key keeps
+// them, the first character typed or pasted replaces them.
+//
 // Keys typed ahead stay in the keyboard buffer: each one is taken out as it is
 // echoed, so fast-typed text arrives whole. Pasted text (characters only, never
 // Enter or Esc) is typed in up to the buffer's length; it cannot end the entry.
-void read_line(uint8_t* buf) {
-  const uint8_t max = buf[0];
-  uint8_t* text = buf + 2;
+int edit_line(uint8_t max, uint8_t* text, char32_t* wide, int offered, bool* cancelled) {
+  *cancelled = false;
   int at = 0;
-  bool cancelled = false;
-  typed_count = 0;
+  for (; at < offered; ++at) echo(text[at], wide ? wide[at] : 0);
+  bool fresh = offered > 0;  // the offered text goes at the first character
   for (;;) {
     if (mouse_present) {
       mouse_read();
       if (right_down) {
-        cancelled = true;
-        break;
+        *cancelled = true;
+        return at;
       }
     }
     uint16_t code = 0;
     uint8_t pasted = 0;
+    char32_t beyond = 0;
     if (pending_key_flag == 1) {
       pending_key_flag = 0;
       code = pending_key;
     } else if (pc::take_pasted(&pasted)) {
-      if (pasted < 0x20 || typed_count >= max) continue;
+      if (pasted < 0x20 || (at >= max && !fresh)) continue;
       code = pasted;
+    } else if (wide != nullptr && pc::take_char(&beyond)) {
+      if (pc::char_cells(beyond) != 1) continue;  // one cell per character here
     } else {
       if (!peek_key()) {
         pc::int28_idle();
@@ -53,39 +83,65 @@ void read_line(uint8_t* buf) {
       }
       code = read_key();
     }
-    const uint8_t c = uint8_t(code & 0xFF);
-    bool backspace = c == 0x08;
-    if (c == 0) {
+    const uint8_t c = beyond != 0 ? pc::nearest_cp437(beyond) : uint8_t(code & 0xFF);
+    bool backspace = beyond == 0 && c == 0x08;
+    if (beyond == 0 && c == 0) {
       if ((code >> 8) != pc::kScanLeft) continue;
       backspace = true;
     }
     if (backspace) {
+      fresh = false;
       if (at > 0) {
         --at;
-        --typed_count;
-        cursor_back();
-        put_char(' ');
-        set_output_pos();
+        rub_out();
       }
       continue;
     }
-    if (c == 0x0D) break;
-    if (c == 0x1B) {
-      cancelled = true;
-      break;
+    if (beyond == 0) {
+      if (c == 0x0D) return at;
+      if (c == 0x1B) {
+        *cancelled = true;
+        return at;
+      }
+      if (c < 0x1A) continue;
     }
-    if (c < 0x1A) continue;
-    if (typed_count < max) {
-      text[at++] = c;
-      put_char(c);
-      cursor_advance();
-      ++typed_count;
+    if (fresh) {
+      fresh = false;
+      for (; at > 0; --at) rub_out();
+    }
+    if (at < max) {
+      text[at] = c;
+      if (wide) wide[at] = beyond;
+      echo(c, beyond);
+      ++at;
     }
   }
-  if (cancelled) typed_count = kCancelled;
+}
+
+}  // namespace
+
+void read_line(uint8_t* buf) {
+  uint8_t* text = buf + 2;
+  bool cancelled = false;
+  const int at = edit_line(buf[0], text, nullptr, 0, &cancelled);
+  typed_count = cancelled ? kCancelled : uint8_t(at);
   text[at] = 0x0D;
   text[at + 1] = 0;
   buf[1] = typed_count;
+}
+
+bool read_find_text(FindText& t) {
+  uint8_t bytes[kFindTextMax];
+  char32_t wide[kFindTextMax];
+  std::memcpy(bytes, t.bytes, sizeof bytes);
+  std::memcpy(wide, t.wide, sizeof wide);
+  bool cancelled = false;
+  const int n = edit_line(kFindTextMax, bytes, wide, t.count, &cancelled);
+  if (cancelled) return false;
+  std::memcpy(t.bytes, bytes, sizeof bytes);
+  std::memcpy(t.wide, wide, sizeof wide);
+  t.count = uint8_t(n);
+  return true;
 }
 
 bool parse_decimal(const uint8_t* buf, uint16_t* value) {

@@ -21,6 +21,19 @@ template <int Max>
 inline void read_line(InputBuffer<Max>& b) {
   read_line(&b.max);
 }
+// A text to find: its characters as code page 437 bytes and, beside each, the
+// character it stands for when the code page lacks it (0 when the byte says it).
+constexpr int kFindTextMax = 64;
+struct FindText {
+  uint8_t count = 0;
+  uint8_t bytes[kFindTextMax] = {};
+  char32_t wide[kFindTextMax] = {};
+};
+// Edits t at the current position as read_line edits, offering its text: shown,
+// kept by Enter, edited by Backspace or Left, replaced by the first character
+// typed or pasted. Takes characters beyond code page 437 too. False (t
+// unchanged) when cancelled; an empty text is a text of count 0.
+bool read_find_text(FindText& t);
 // The typed text as a 16-bit number; false (after the error tone) when it is not one.
 bool parse_decimal(const uint8_t* buf, uint16_t* value);
 template <int Max>

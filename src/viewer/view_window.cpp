@@ -2,6 +2,7 @@
 // the line, page, Home and End moves.
 #include "viewer/view_window.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/char_width.h"
@@ -161,17 +162,19 @@ int view_byte(ViewState& v, uint64_t pos, bool backwards) {
   return rel < window_fill(v) ? v.window[rel] : -1;
 }
 
-RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells, ViewChar* text) {
+RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells, ViewChar* text, uint64_t* at_cells) {
   if (cells) std::memset(cells, ' ', kViewCols);
   if (text) std::memset(static_cast<void*>(text), 0, sizeof(ViewChar) * kViewCols);
+  if (at_cells) std::fill(at_cells, at_cells + kViewCols, kNoCellByte);
+  uint64_t p = at.row;
   // A cell written over (a backspace goes back) keeps nothing of what it held.
   auto put = [&](int i, uint8_t b) {
     cells[i] = b;
     if (text) text[i] = {};
+    if (at_cells) at_cells[i] = p;
   };
   const uint64_t limit = forced_break_of(at.line);
   int col = 0;
-  uint64_t p = at.row;
   for (;;) {
     // Bring p into the window, then lay out bytes straight from it up to the
     // window's data end or the forced break.
@@ -249,6 +252,7 @@ RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells, ViewChar* text) {
         if (text) text[col].ch = d.c;
         if (width == 2 && text) text[col + 1] = {pc::kWideRight, 0};
       }
+      if (width == 2 && at_cells) at_cells[col + 1] = p;
     }
     col += width;
     p += d.len;
@@ -373,7 +377,7 @@ bool render_view_screen(ViewState& v, ViewScreen* out) {
   int row = 0;
   bool reached_end = false;
   while (row < kViewRows) {
-    const RowWalk r = walk_row(v, p, out->cells[row], out->text[row]);
+    const RowWalk r = walk_row(v, p, out->cells[row], out->text[row], out->at[row]);
     ++row;
     if (r.eof) {
       reached_end = true;
@@ -384,6 +388,7 @@ bool render_view_screen(ViewState& v, ViewScreen* out) {
     p = r.next;
   }
   for (; row < kViewRows; ++row) {
+    std::fill(out->at[row], out->at[row] + kViewCols, kNoCellByte);
     std::memset(out->cells[row], ' ', kViewCols);
     std::memset(static_cast<void*>(out->text[row]), 0, sizeof out->text[row]);
   }

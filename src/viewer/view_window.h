@@ -73,9 +73,12 @@ struct ViewState {
   uint32_t block_reads;  // reads of the file so far
 };
 
+constexpr uint64_t kNoCellByte = ~uint64_t{0};
+
 struct ViewScreen {
   uint8_t cells[kViewRows][kViewCols];  // code page 437; for a UTF-8 text, stand-ins
   ViewChar text[kViewRows][kViewCols];
+  uint64_t at[kViewRows][kViewCols];  // file offset of the byte each cell shows, or kNoCellByte
 };
 
 // Starts a viewing: nothing read yet, every flag off. A UTF-8 text lays out
@@ -94,8 +97,10 @@ struct RowWalk {
   bool eof;      // the file ended before the row did
 };
 // cells, when given, receives the row's 80 cells (blanks where nothing is drawn),
-// and text, when given, what a UTF-8 text's cells show beyond them.
-RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells, ViewChar* text = nullptr);
+// text, when given, what a UTF-8 text's cells show beyond them, and at, when
+// given, the file offset of the byte (the first of a character) each cell shows.
+RowWalk walk_row(ViewState& v, ViewPos at, uint8_t* cells, ViewChar* text = nullptr,
+                 uint64_t* at_cells = nullptr);
 // The row before `at` (at itself when at is the file's first row).
 ViewPos previous_row(ViewState& v, ViewPos at);
 // The first byte of the text line that holds byte `pos`.

@@ -110,10 +110,10 @@ TEST(HelpScreen, ShowsTheKeysColoursAndFunctionKeys) {
     EXPECT_EQ(At(s, row, 65, 13), text);
     EXPECT_EQ(s.attr[row][65], attr);
   }
-  const char* const keys[] = {"F1", "F2", "F4", "F5", "F9", "F10"};
-  const char* const what[] = {"Help",           "Select Margins", "Pick Printer",
-                              "Make Directory", "Info",           "Mouse Help"};
-  for (int i = 0; i < 6; ++i) {
+  const char* const keys[] = {"F1", "F2", "F4", "F5", "F9", "F10", "/"};
+  const char* const what[] = {"Help", "Select Margins", "Pick Printer", "Make Directory",
+                              "Info", "Mouse Help",     "Find a name"};
+  for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(At(s, 11 + 2 * i, 61, strlen(keys[i])), keys[i]);
     EXPECT_EQ(s.attr[11 + 2 * i][61], kHigh);
     EXPECT_EQ(At(s, 11 + 2 * i, 65, strlen(what[i])), what[i]);

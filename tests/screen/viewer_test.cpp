@@ -97,8 +97,8 @@ void expect_same(const Screen& a, const Screen& b, const char* what) {
 }
 
 const std::string kKeyBar =
-    "[~Esc~~]            [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9"
-    "Dn~]    [~Home~] [~End~]";
+    "[~Esc~~] [~/~Find~]  [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9"
+    "Dn~]    [~Home~] [~End~] [~?nN~]";
 
 TEST(Viewer, FirstScreenKeyBarAndLeaving) {
   Fixture f;

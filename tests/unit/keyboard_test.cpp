@@ -30,6 +30,32 @@ TEST(Keyboard, FlushEmptiesEverythingWaiting) {
   EXPECT_EQ(int16_read_key(), 0x1C0D);
 }
 
+// Characters beyond the keys wait in order with keys and pasted text: only
+// take_char takes them (a code point above FFFFh too), every other reader
+// passes over them.
+TEST(Keyboard, CharactersBeyondTheKeysReachOnlyTheirReader) {
+  bios_flush_keys();
+  keyboard::push_char(U'\u042F');
+  keyboard::push(0x1E61);
+  keyboard::push_char(U'\U0001F600');
+  keyboard::push_pasted(0x82);
+  char32_t c = 0;
+  uint8_t pasted = 0;
+  EXPECT_FALSE(take_pasted(&pasted));
+  ASSERT_TRUE(take_char(&c));
+  EXPECT_EQ(c, U'\u042F');
+  EXPECT_FALSE(take_char(&c));
+  EXPECT_EQ(int16_read_key(), 0x1E61);
+  ASSERT_TRUE(take_char(&c));
+  EXPECT_EQ(c, U'\U0001F600');
+  ASSERT_TRUE(take_pasted(&pasted));
+  EXPECT_EQ(pasted, 0x82);
+  keyboard::push_char(U'\u042F');
+  keyboard::push(0x1C0D);
+  EXPECT_EQ(int16_read_key(), 0x1C0D);  // dropped for a key reader
+  EXPECT_EQ(keyboard::pending(), 0u);
+}
+
 TEST(Keyboard, BacklogHasAnEnd) {
   bios_flush_keys();
   size_t taken = 0;

@@ -12,6 +12,9 @@ namespace {
 
 using E = InputEvent;
 
+// What Keys() gives for a character beyond the keys (see CharactersBeyondTheKeys).
+constexpr uint16_t kBeyond = 0xFFFE;
+
 // Keys decoded from bytes that arrive together, with the lone-ESC time passed.
 std::vector<uint16_t> Keys(std::string_view bytes) {
   KeyDecoder d;
@@ -19,7 +22,8 @@ std::vector<uint16_t> Keys(std::string_view bytes) {
   d.feed(bytes, 1000, out);
   d.tick(1000 + KeyDecoder::kSequenceTimeoutMs, out);
   std::vector<uint16_t> keys;
-  for (const E& e : out) keys.push_back(e.kind == E::kKey ? e.key : 0xFFFF);
+  for (const E& e : out)
+    keys.push_back(e.kind == E::kKey ? e.key : e.kind == E::kChar ? kBeyond : 0xFFFF);
   return keys;
 }
 
@@ -102,12 +106,13 @@ TEST(KeyDecoder, KeysAsThePcBiosGivesThem) {
       {"\x1b", {kKeyEsc}},
       {"\x1b\x1b", {kKeyEsc, kKeyEsc}},
       {"\x1b[", {0x1A00}},
-      // UTF-8 of code page 437 characters becomes the byte; others type nothing.
+      // UTF-8 of code page 437 characters becomes the byte; others are no key.
       {"\xc3\xbc", {0x0081}},
       {"\xe2\x95\x90", {0x00CD}},
       {"\xc2\xa3", {0x009C}},
-      {"\xe2\x82\xac", {}},
-      {"\xe2\x98\xba", {}},
+      {"\xe2\x82\xac", {kBeyond}},
+      {"\xe2\x98\xba", {kBeyond}},
+      {"\xc2\x85", {}},  // a C1 control
       {"\xff", {}},
       {"\xc3", {}},
       // Unknown or foreign sequences are dropped whole.
@@ -199,6 +204,8 @@ TEST(KeyDecoder, PastedTextIsCharactersNeverKeys) {
     for (const E& e : out) {
       if (e.kind == E::kPaste)
         text += char(e.key);
+      else if (e.kind == E::kChar)
+        text.append("{char ").append(std::to_string(uint32_t(e.ch))).append("}");
       else
         text.append("{").append(std::to_string(e.key)).append("}");
     }
@@ -213,8 +220,9 @@ TEST(KeyDecoder, PastedTextIsCharactersNeverKeys) {
       {"\x1b[200~\x03\x1a\x7f\x08q\x1b[201~", "q"},                        // control bytes
       {"\x1b[200~\x1bq\x1b\x1by\x1b[201~", "qy"},                          // Esc and Alt
       {"\x1b[200~\x1b[A\x1b[<0;5;5M\x1bOP\x1b[201~", ""},                  // keys and clicks
-      {"\x1b[200~\xc3\xa9\xe2\x95\x90\xe2\x82\xac\x1b[201~", "\x82\xcd"},  // UTF-8 text
-      {"\x1b[200~\xe2\x8c\x82\xe2\x98\xba\x1b[201~", ""},                  // glyphs of 7Fh and 01h
+      {"\x1b[200~\xc3\xa9\xe2\x95\x90\xe2\x82\xac\x1b[201~", "\x82\xcd{char 8364}"},  // UTF-8 text
+      {"\x1b[200~\xe2\x8c\x82\xe2\x98\xba\x1b[201~",
+       "{char 8962}{char 9786}"},  // glyphs of 7Fh, 01h
       {"\x1b[200~\x1b[201~x", x},
       {"\x1b[200~q", "q"},  // no end mark: the paste ends after a quiet second
   };
@@ -249,6 +257,20 @@ TEST(KeyDecoder, Latin1TerminalBytes) {
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].key, 0x0081);
   EXPECT_EQ(out[1].key, 0x0082);
+}
+
+// A character that no key of code page 437 gives comes as itself, typed or
+// pasted alike, for a find's entry (the keyboard keeps it from every other reader).
+TEST(KeyDecoder, CharactersBeyondTheKeys) {
+  KeyDecoder d;
+  std::vector<E> out;
+  d.feed("\xd0\xaf\xe2\x82\xac\xf0\x9f\x98\x80", 0, out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].kind, E::kChar);
+  EXPECT_EQ(out[0].ch, U'\u042F');
+  EXPECT_EQ(out[1].ch, U'\u20AC');
+  EXPECT_EQ(out[2].ch, U'\U0001F600');
+  EXPECT_EQ(out[2].key, 0);
 }
 
 // Random bytes never crash it, never leave it stuck, and never make a key with
