@@ -9,10 +9,10 @@
 
 #include "files/drives.h"
 #include "files/file_screen.h"
-#include "files/screen_cells.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "screen/input.h"
+#include "screen/screen_cells.h"
 #include "screen/windows.h"
 #include "state/program_state.h"
 #include "state/settings_record.h"

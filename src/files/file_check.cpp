@@ -7,9 +7,9 @@
 
 #include "files/directory.h"
 #include "files/file_list.h"
-#include "files/screen_cells.h"
 #include "platform/dos.h"
 #include "screen/input.h"
+#include "screen/screen_cells.h"
 #include "state/program_state.h"
 #include "state/settings_record.h"
 

@@ -6,9 +6,9 @@
 
 #include "files/directory.h"
 #include "files/file_screen.h"
-#include "files/screen_cells.h"
 #include "platform/dos.h"
 #include "screen/input.h"
+#include "screen/screen_cells.h"
 #include "state/settings_record.h"
 
 char current_name[66]{};
