@@ -9,10 +9,10 @@
 #include "platform/keys.h"
 #include "print/print_menu.h"
 #include "screen/input.h"
+#include "screen/pulldown.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
 #include "settings/printer_codes.h"
-#include "settings/pulldown.h"
 #include "state/program_state.h"
 #include "state/settings_record.h"
 
