@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "screen/input.h"
 #include "screen/screen_cells.h"
+#include "state/date_time.h"
 #include "state/program_state.h"
 #include "state/settings_record.h"
 

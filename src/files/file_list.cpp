@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "screen/input.h"
 #include "screen/screen_cells.h"
+#include "state/date_time.h"
 #include "state/settings_record.h"
 
 char current_name[66]{};

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "files/directory.h"
 #include "files/file_list.h"
 #include "platform/dos.h"
 #include "platform/idle.h"
@@ -20,6 +19,7 @@
 #include "screen/popup.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
+#include "state/date_time.h"
 #include "state/program_state.h"
 #include "state/settings_record.h"
 
