@@ -10,7 +10,6 @@
 #include "files/drives.h"
 #include "files/file_list.h"
 #include "files/file_screen.h"
-#include "help/help.h"
 #include "platform/dos.h"
 #include "platform/idle.h"
 #include "screen/input.h"
@@ -18,6 +17,7 @@
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
 #include "state/program_state.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 uint8_t file_op_copy_or_move = 0;

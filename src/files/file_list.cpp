@@ -12,13 +12,9 @@
 #include "state/date_time.h"
 #include "state/settings_record.h"
 
-char current_name[66]{};
-uint8_t slot_copies[kSlotCount]{};
 uint8_t mark_table[kSlotCount]{};
 uint32_t next_shown{};
 uint8_t page_full{};
-uint8_t last_slot_row = kListTop, last_slot_col = kFirstSlotCol;
-uint8_t list_nonempty{};
 uint8_t page_wrapped{};
 
 namespace {
@@ -116,14 +112,6 @@ void PaintedMove(Move move) {
 }
 
 }  // namespace
-
-int slot_index(int row, int col) {
-  if (row < kListTop) row = kListTop;
-  if (row > kListBottom) row = kListBottom;
-  int column = col <= kFirstSlotCol ? 0 : (col - kFirstSlotCol) / kSlotWidth;
-  if (column >= kSlotColumns) column = kSlotColumns - 1;
-  return (row - kListTop) * kSlotColumns + column;
-}
 
 bool slot_is_empty(int row, int col) { return cell_char(row, col) <= 0x20; }
 uint8_t slot_glyph(int row, int col) { return cell_char(row, col + kGlyphOffset); }

@@ -4,29 +4,17 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kSlotCount = 114;
-constexpr int kListTop = 5, kListBottom = 23;
-constexpr int kSlotRows = 19, kSlotColumns = 6;
-constexpr int kSlotWidth = 13;  // 12 name cells and the glyph cell
-constexpr int kFirstSlotCol = 1, kLastSlotCol = 66;
+#include "state/selection.h"
 
 // Glyph cells (code page 437) of the slot kinds.
 constexpr uint8_t kGlyphPlain = 0xB3, kGlyphToday = 0xFD, kGlyphDirectory = 0xB4,
                   kGlyphMarked = 0x11, kGlyphMarkedToday = 0x1B, kGlyphDeleted = 0xB1;
 constexpr uint8_t kAttrDeleted = 0x4E;  // yellow on red
 
-extern char current_name[66];
-extern uint8_t slot_copies[kSlotCount];
 extern uint8_t mark_table[kSlotCount];
 extern uint32_t next_shown;
 extern uint8_t page_full;
-extern uint8_t last_slot_row, last_slot_col;
-extern uint8_t list_nonempty;
 extern uint8_t page_wrapped;
-
-// Index into slot_copies of the slot at (row, col): row by row. Positions off
-// the grid give the nearest slot, never an index outside the table.
-int slot_index(int row, int col);
 
 void ShowPageFromTop();
 void ShowPage();

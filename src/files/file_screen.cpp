@@ -30,6 +30,7 @@
 #include "settings/printer_codes.h"
 #include "settings/settings_screen.h"
 #include "state/program_state.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 namespace {

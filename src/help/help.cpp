@@ -14,10 +14,10 @@
 #include "screen/windows.h"
 #include "settings/printer_codes.h"
 #include "state/program_state.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 uint8_t help_kind{};
-uint8_t skip_cursor_paint{};
 
 namespace {
 

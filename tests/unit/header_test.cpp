@@ -13,7 +13,6 @@
 #include <fstream>
 #include <string>
 
-#include "files/file_list.h"
 #include "platform/dos.h"
 #include "platform/dos_host.h"
 #include "platform/video.h"
@@ -21,6 +20,7 @@
 #include "print/print_job.h"
 #include "screen/screen_writer.h"
 #include "state/date_time.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 namespace {
