@@ -15,6 +15,7 @@
 #include "screen/input.h"
 #include "screen/line_entry.h"
 #include "screen/screen_writer.h"
+#include "screen/slot_page.h"
 #include "screen/windows.h"
 #include "state/program_state.h"
 #include "state/selection.h"

@@ -26,6 +26,7 @@
 #include "screen/input.h"
 #include "screen/line_entry.h"
 #include "screen/screen_cells.h"
+#include "screen/slot_page.h"
 #include "settings/colours.h"
 #include "settings/printer_codes.h"
 #include "settings/settings_screen.h"

@@ -18,6 +18,7 @@
 #include "screen/input.h"
 #include "screen/line_entry.h"
 #include "screen/screen_cells.h"
+#include "screen/slot_page.h"
 #include "state/settings_record.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The Print pull-down, the printer-code options and the margins screen.
 #include "print/print_menu.h"
 
-#include "files/file_list.h"
 #include "files/file_screen.h"
 #include "platform/idle.h"
 #include "platform/keyboard.h"
@@ -13,6 +12,7 @@
 #include "screen/line_entry.h"
 #include "screen/popup.h"
 #include "screen/screen_writer.h"
+#include "screen/slot_page.h"
 #include "screen/windows.h"
 #include "settings/settings_screen.h"
 #include "state/program_state.h"

@@ -25,6 +25,7 @@
 #include "print/print_menu.h"
 #include "screen/input.h"
 #include "screen/screen_writer.h"
+#include "screen/slot_page.h"
 #include "screen/windows.h"
 #include "settings/settings_screen.h"
 #include "start/settings_file.h"
