@@ -1,5 +1,6 @@
-// The frame around the file list (path line, header box with the menu bar and
-// margins, free space, status line of toggles) and the file list's input loop.
+// The frame around the file list (path line, header box with the menu bar,
+// free space; the margins and the status line are screen/frame_fields.h) and
+// the file list's input loop.
 //
 // The frame and the modules below it call each other on purpose: the scan, the
 // list page, the drive commands and copy/move redraw parts of the frame (free
@@ -23,6 +24,7 @@
 #include "platform/keys.h"
 #include "print/print_job.h"
 #include "print/print_menu.h"
+#include "screen/frame_fields.h"
 #include "screen/input.h"
 #include "screen/line_entry.h"
 #include "screen/screen_cells.h"
@@ -77,11 +79,6 @@ const char* HeaderBoxText() {
 
 uint8_t Flip(uint8_t v) { return v == 1 ? 0 : 1; }
 
-// A status-line indicator: on in color_cursor, off in color_highlight.
-void DrawIndicator(int col, uint8_t glyph, bool on) {
-  put_cell(24, col, on ? settings.color_cursor : settings.color_highlight, glyph);
-}
-
 // Right-aligned decimal in `width` cells, leading zeros blank (0 shows as blanks).
 void PutNumber(int row, int col, uint8_t attr, uint32_t value, int width) {
   char cells[10];
@@ -124,24 +121,6 @@ void DrawPath(uint8_t drive) {
 
 }  // namespace
 
-void DrawMargins() {
-  const bool compress = settings.use_compress != 0;
-  uint8_t attr = compress ? settings.color_highlight : settings.color_normal;
-  uint16_t left = compress ? settings.compress_left_margin : settings.left_margin;
-  uint16_t right = compress ? settings.compress_right_margin : settings.right_margin;
-  SavedScreen s = SaveScreen();
-  cur_attr = attr;
-  go_to(3, 3);
-  num_digits = 2;
-  zero_pad = 0;
-  write_number2(left);
-  go_to(3, 9);
-  num_digits = 5;
-  zero_pad = 0;
-  write_number2(right);
-  RestoreScreen(s);
-}
-
 void DrawMenuBar() {
   clear_area(3, 0, 3, 79, settings.color_normal);
   SavedScreen s = SaveScreen();
@@ -162,29 +141,6 @@ void DrawFreeSpace() {
   char cells[8];
   format_byte_cells(free_bytes, free_bytes == 0xFFFFFFFFu, cells);
   put_bytes(1, 69, settings.color_mark, cells, 8);
-}
-
-void DrawStatusLine() {
-  clear_area(24, 0, 24, 79, settings.color_highlight);
-  put_text(24, 0, settings.color_highlight,
-           "\xBA Pmode:     \xBA Header:     \xBA All Mark Tog\xBA");
-  static const char* const kModes[4] = {"0", "I", "II", "III"};
-  if (settings.print_mode <= 3)
-    put_text(24, 9, settings.color_highlight, kModes[settings.print_mode]);
-  put_text(24, 22, settings.color_highlight, settings.header_off == 0 ? " ON  " : " OFF ");
-  // Each toggle draws its own indicator; flipping twice keeps the setting.
-  SavedScreen s = SaveScreen();
-  ToggleCursorFlash();
-  ToggleCursorFlash();
-  ToggleSound();
-  ToggleSound();
-  ToggleAutoMark();
-  ToggleAutoMark();
-  ToggleBoxGraphics();
-  ToggleBoxGraphics();
-  RestoreScreen(s);
-  DrawIndicator(76, '#', settings.print_line_numbers != 0);
-  DrawIndicator(78, 0x15, settings.filter_on != 0);
 }
 
 void RedrawStatus() {

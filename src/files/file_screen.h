@@ -8,10 +8,6 @@ void DrawPathLine();
 void DrawFreeSpace();
 // The header box of rows 2-4 with the menu bar and the margins, and the tee at (0, 38).
 void DrawMenuBar();
-// Only the two margins on row 3 (after a screen that may have changed them).
-void DrawMargins();
-// Row 24: the toggles and their indicators.
-void DrawStatusLine();
 // Returns the command character ('V', 'P', 'R', 'F', 'X', 'D', 'S', 'H', Esc
 // or Enter) or 0 when it set print_now or refresh_request instead. Other
 // keys that end the loop return their character (letters as capitals), or 0

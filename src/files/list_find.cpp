@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/text_find.h"
+#include "screen/frame_fields.h"
 #include "screen/input.h"
 #include "screen/line_entry.h"
 #include "screen/screen_cells.h"

@@ -3,11 +3,11 @@
 #include "help/help.h"
 
 #include "files/drives.h"
-#include "files/file_screen.h"
 #include "help/help_texts.h"
 #include "help/info_screen.h"
 #include "platform/keys.h"
 #include "print/print_menu.h"
+#include "screen/frame_fields.h"
 #include "screen/input.h"
 #include "screen/pulldown.h"
 #include "screen/screen_writer.h"
