@@ -16,22 +16,16 @@
 #include "files/file_check.h"
 #include "files/file_list.h"
 #include "files/list_find.h"
-#include "help/help.h"
-#include "help/info_screen.h"
 #include "platform/dos.h"
 #include "platform/idle.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
-#include "print/print_job.h"
-#include "print/print_menu.h"
 #include "screen/frame_fields.h"
 #include "screen/input.h"
 #include "screen/line_entry.h"
 #include "screen/screen_cells.h"
 #include "screen/slot_page.h"
-#include "settings/colours.h"
-#include "settings/printer_codes.h"
-#include "settings/settings_screen.h"
+#include "state/commands.h"
 #include "state/program_state.h"
 #include "state/selection.h"
 #include "state/settings_record.h"
@@ -271,8 +265,7 @@ int HandleMouse() {
     char letter = MenuBarLetter(col);
     if (letter == 'M') {
       wait_release();  // the screen must not take the held button for a click
-      MarginsScreen();
-      return 0;
+      return kCommandMarginsScreen;
     }
     if (letter == 0) {
       wait_release();
@@ -355,7 +348,7 @@ int HandleKey(uint16_t key) {
       case '#':
         ToggleMark();
         ToggleMark();
-        if (slot_is_marked(cur_row, cur_col)) AskCopies();
+        if (slot_is_marked(cur_row, cur_col)) return kCommandCopies;
         return ch;
       case ' ':
         Space(false);
@@ -367,9 +360,7 @@ int HandleKey(uint16_t key) {
         ToggleMarkAll();
         return 0;
       case 0x01:  // Ctrl-A
-        help_kind = kHelpCtrlKeys;
-        KeyHelpScreen();
-        return ch;
+        return kCommandCtrlKeyHelp;
       case 0x02:  // Ctrl-B
         settings.mouse_buttons_reversed = Flip(settings.mouse_buttons_reversed);
         TimedBox(
@@ -388,9 +379,7 @@ int HandleKey(uint16_t key) {
                  settings.print_line_numbers ? "Line numbering on:" : "Line numbering off:", true);
         return ch;
       case 0x10:  // Ctrl-P
-        print_now = 1;
-        page_range_print = 1;
-        return 0;
+        return kCommandPrintRange;
       case 0x12:  // Ctrl-R
         refresh_request = 1;
         return 0;
@@ -412,31 +401,23 @@ int HandleKey(uint16_t key) {
     case pc::kScanF1:
       return 'H';
     case pc::kScanF2:
-      MarginsScreen();
-      return 0;
+      return kCommandMarginsScreen;
     case pc::kScanF4:
-      PrinterTable();
-      return 0;
+      return kCommandPrinterTable;
     case pc::kScanF5:
       MakeDirectory();
       return 0;
     case pc::kScanF9:
-      show_info_screen();
-      return 0;
+      return kCommandInfoScreen;
     case pc::kScanF10:
-      help_kind = kHelpMouse;
-      KeyHelpScreen();
-      return 0;
+      return kCommandMouseHelp;
     case 0x1E:  // Alt-A
-      help_kind = kHelpAltKeys;
-      KeyHelpScreen();
-      return kLoop;
+      return kCommandAltKeyHelp;
     case 0x30:  // Alt-B
       ToggleBoxGraphics();
       return 0;
     case 0x2E:  // Alt-C
-      ColourScreen();
-      return 0;
+      return kCommandColourScreen;
     case 0x20:  // Alt-D
       beep(kToneError);
       DeleteUnderCursor();
@@ -454,8 +435,7 @@ int HandleKey(uint16_t key) {
       ToggleAutoMark();
       return 0;
     case 0x19:  // Alt-P
-      PageCountPreview();
-      return 0;
+      return kCommandPageCountPreview;
     case 0x13:  // Alt-R
       RenameEntry();
       return 0;
@@ -463,15 +443,15 @@ int HandleKey(uint16_t key) {
       ToggleSound();
       return 0;
     case 0x16:  // Alt-U
-      StartExitOptions();
-      return 0;
+      return kCommandStartExitOptions;
     default:
       return kLoop;
   }
 }
 
-// The pointer's place when the loop hands over, for the main loop to put it back.
-uint16_t Leave(int code) {
+}  // namespace
+
+void LeaveFileList() {
   if (mouse_present) {
     SavedScreen s = SaveScreen();
     mouse_read();
@@ -479,10 +459,7 @@ uint16_t Leave(int code) {
     saved_mouse_y = mouse_y;
     RestoreScreen(s);
   }
-  return uint16_t(code);
 }
-
-}  // namespace
 
 uint16_t FileListInput() {
   for (;;) {
@@ -515,6 +492,11 @@ uint16_t FileListInput() {
       RestoreScreen(s);
       result = key != 0 ? HandleKey(key) : (buttons_down ? HandleMouse() : kLoop);
     }
-    if (result != kLoop) return Leave(result);
+    if (result == kLoop) continue;
+    // A feature runs over the list first; the main loop then comes back into
+    // this loop or leaves the list.
+    if (result >= kFirstFeatureCommand) return uint16_t(result);
+    LeaveFileList();
+    return uint16_t(result);
   }
 }

@@ -3,7 +3,15 @@
 // up here.
 #include "start/commands.h"
 
+#include "help/help.h"
+#include "help/info_screen.h"
+#include "print/print_job.h"
+#include "print/print_menu.h"
+#include "settings/colours.h"
+#include "settings/printer_codes.h"
+#include "settings/settings_screen.h"
 #include "start/main_loop.h"
+#include "state/commands.h"
 #include "state/program_state.h"
 
 namespace {
@@ -17,8 +25,24 @@ bool Run() {
   return false;
 }
 
-// The command characters of the file list: the menus of the menu bar.
+template <uint8_t Kind>
+void KeyHelp() {
+  help_kind = Kind;
+  KeyHelpScreen();
+}
+
+// Ctrl-P: the file under the cursor, with the page range asked first.
+void PrintRange() {
+  print_now = 1;
+  page_range_print = 1;
+  run_print_job();
+}
+
+constexpr bool kListGoesOn = true;
+
 constexpr CommandRow kCommands[] = {
+    // The command characters of the file list: the menus of the menu bar, the
+    // redirect and Ctrl-P.
     {'V', [] { return run_menu_chain(kMenuView); }},
     {kEnter, open_entry},
     {'P', [] { return run_menu_chain(kMenuPrint); }},
@@ -29,6 +53,18 @@ constexpr CommandRow kCommands[] = {
     {'S', [] { return run_menu_chain(kMenuSet); }},
     {'H', [] { return run_menu_chain(kMenuHelp); }},
     {kEsc, [] { return run_menu_chain(kMenuQuit); }},
+    {kCommandPrintRange, Run<PrintRange>},
+    // The features that run over the file list.
+    {kCommandMarginsScreen, Run<MarginsScreen>},
+    {kCommandPrinterTable, Run<PrinterTable>},
+    {kCommandInfoScreen, Run<show_info_screen>},
+    {kCommandMouseHelp, Run<KeyHelp<kHelpMouse>>},
+    {kCommandAltKeyHelp, Run<KeyHelp<kHelpAltKeys>>, kListGoesOn},
+    {kCommandCtrlKeyHelp, Run<KeyHelp<kHelpCtrlKeys>>},
+    {kCommandColourScreen, Run<ColourScreen>},
+    {kCommandPageCountPreview, Run<PageCountPreview>},
+    {kCommandStartExitOptions, Run<StartExitOptions>},
+    {kCommandCopies, Run<AskCopies>},
 };
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "start/commands.h"
 #include "start/settings_file.h"
 #include "start/video_detect.h"
+#include "state/commands.h"
 #include "state/settings_record.h"
 #include "viewer/viewer.h"
 
@@ -234,10 +235,18 @@ bool run_cycle() {
   mouse_set_pos();
   flush_keys();
 
-  const uint16_t command = FileListInput();
-  if (print_now) {
-    run_print_job();
-    return false;
+  uint16_t command = FileListInput();
+  // A feature the key handler asked for runs over the file list; then the
+  // handler's loop goes on, or the handler leaves the list and the cycle ends.
+  while (command >= kFirstFeatureCommand) {
+    const CommandRow* row = find_command(command);
+    if (row != nullptr) row->run();
+    if (row != nullptr && row->list_goes_on) {
+      command = FileListInput();
+    } else {
+      LeaveFileList();
+      command = 0;
+    }
   }
   if (refresh_request) return true;
 
