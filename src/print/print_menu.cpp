@@ -1,7 +1,6 @@
 // The Print pull-down, the printer-code options and the margins screen.
 #include "print/print_menu.h"
 
-#include "files/file_screen.h"
 #include "platform/idle.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"

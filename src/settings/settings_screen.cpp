@@ -3,9 +3,6 @@
 #include "settings/settings_screen.h"
 
 #include "platform/idle.h"
-#include "print/print_channel.h"
-#include "print/print_commands.h"
-#include "print/print_menu.h"
 #include "screen/frame_fields.h"
 #include "screen/input.h"
 #include "screen/pulldown.h"
@@ -13,6 +10,7 @@
 #include "screen/windows.h"
 #include "settings/colours.h"
 #include "settings/printer_codes.h"
+#include "state/commands.h"
 #include "state/program_state.h"
 #include "state/settings_record.h"
 
@@ -124,7 +122,7 @@ bool SettingsKey(uint8_t ch) {
       ColourScreen();
       break;
     case 'T':
-      TogglePrinterPort();
+      run_command(kCommandTogglePrinterPort);
       break;
     case 'S':
       PrinterCodesEditor();
@@ -142,7 +140,7 @@ bool SettingsKey(uint8_t ch) {
       ToggleRedirectCodes();
       break;
     case 'M':
-      MarginsScreen();
+      run_command(kCommandMarginsScreen);
       break;
     default:
       return false;

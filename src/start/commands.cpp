@@ -1,10 +1,12 @@
 // The main loop's table of commands: which feature each command runs. The
 // file list's key handler returns a command to the main loop, which looks it
-// up here.
+// up here; a screen that stays open has one run with run_command.
 #include "start/commands.h"
 
+#include "files/drives.h"
 #include "help/help.h"
 #include "help/info_screen.h"
+#include "print/print_commands.h"
 #include "print/print_job.h"
 #include "print/print_menu.h"
 #include "settings/colours.h"
@@ -65,6 +67,9 @@ constexpr CommandRow kCommands[] = {
     {kCommandPageCountPreview, Run<PageCountPreview>},
     {kCommandStartExitOptions, Run<StartExitOptions>},
     {kCommandCopies, Run<AskCopies>},
+    // The features that run over the help screen and the settings screen.
+    {kCommandMakeDirectory, Run<MakeDirectory>},
+    {kCommandTogglePrinterPort, Run<TogglePrinterPort>},
 };
 
 }  // namespace
@@ -73,4 +78,8 @@ const CommandRow* find_command(uint16_t command) {
   for (const CommandRow& row : kCommands)
     if (row.command == command) return &row;
   return nullptr;
+}
+
+void run_command(uint16_t command) {
+  if (const CommandRow* row = find_command(command)) row->run();
 }

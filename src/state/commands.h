@@ -1,6 +1,7 @@
 // The commands by which one feature has another run. The file list's key
-// handler returns one to the main loop, whose table (start/commands.cpp) says
-// which feature runs each.
+// handler returns one to the main loop; a screen that stays open while another
+// feature runs over it asks for one with run_command. The main loop's table
+// (start/commands.cpp) says which feature runs each.
 #pragma once
 #include <cstdint>
 
@@ -23,4 +24,9 @@ enum FeatureCommand : uint16_t {
   kCommandPageCountPreview,                      // Alt-P
   kCommandStartExitOptions,                      // Alt-U
   kCommandCopies,                                // # on a marked file
+  kCommandMakeDirectory,                         // F5 of the help screen
+  kCommandTogglePrinterPort,                     // T of the settings screen
 };
+
+// Runs the feature of `command` at once, over the screen that asks for it.
+void run_command(uint16_t command);
