@@ -12,12 +12,12 @@
 #include <random>
 #include <string>
 
-#include "files/file_list.h"
 #include "platform/dos_host.h"
 #include "print/layout.h"
 #include "print/print_channel.h"
 #include "print/print_job.h"
 #include "state/program_state.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "platform/short_names.h"
 #include "platform/video.h"
 #include "screen/screen_writer.h"
+#include "screen/slot_page.h"
 #include "state/settings_record.h"
 
 namespace {

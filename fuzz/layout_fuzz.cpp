@@ -15,7 +15,6 @@
 #include <fstream>
 #include <string>
 
-#include "files/file_list.h"
 #include "platform/cp437.h"
 #include "platform/dos_host.h"
 #include "platform/frontend.h"
@@ -23,6 +22,7 @@
 #include "print/print_channel.h"
 #include "print/print_job.h"
 #include "state/program_state.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 namespace {

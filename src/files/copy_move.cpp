@@ -10,14 +10,15 @@
 #include "files/drives.h"
 #include "files/file_list.h"
 #include "files/file_screen.h"
-#include "help/help.h"
 #include "platform/dos.h"
 #include "platform/idle.h"
 #include "screen/input.h"
 #include "screen/line_entry.h"
 #include "screen/screen_writer.h"
+#include "screen/slot_page.h"
 #include "screen/windows.h"
 #include "state/program_state.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 uint8_t file_op_copy_or_move = 0;

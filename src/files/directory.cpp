@@ -1,5 +1,5 @@
 // The directory scan (directories first, then files), the sort-label box and
-// Ctrl-X, file stamps, the today test and the free-space query.
+// Ctrl-X, the today test and the free-space query.
 #include "files/directory.h"
 
 #include <algorithm>
@@ -9,11 +9,12 @@
 
 #include "files/drives.h"
 #include "files/file_screen.h"
-#include "files/screen_cells.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "screen/input.h"
+#include "screen/screen_cells.h"
 #include "screen/windows.h"
+#include "state/date_time.h"
 #include "state/program_state.h"
 #include "state/settings_record.h"
 
@@ -21,9 +22,6 @@ uint32_t entry_count{};
 uint32_t first_file{};
 uint32_t pass_count{};
 uint8_t sort_label_quiet{};
-DateFieldsRec DateFields{};
-TimeFieldsRec TimeFields{};
-FileStampRec FileStamp{};
 uint32_t free_bytes{};
 
 namespace {
@@ -342,25 +340,6 @@ void InitSortLabel() {
   settings.sort_label_ref = settings.sort_mode;
 }
 
-void ReadFileStamp(uint16_t handle) {
-  uint16_t time = 0, date = 0;
-  if (!pc::int21_get_file_time(handle, &time, &date)) time = date = 0;
-  SetFileStamp(time, date);
-}
-
-void SetFileStamp(uint16_t time, uint16_t date) {
-  FileStamp.raw_time = time;
-  FileStamp.raw_date = date;
-  DateFields.day = uint8_t(date & 0x1F);
-  DateFields.month = uint8_t(date >> 5 & 0x0F);
-  DateFields.year = uint16_t(1980 + (date >> 9));
-}
-
-void DecodeStampTime() {
-  TimeFields.hour = uint8_t(FileStamp.raw_time >> 11);
-  TimeFields.minute = uint8_t(FileStamp.raw_time >> 5 & 0x3F);
-}
-
 bool IsDatedToday() {
   pc::DosDate d;
   pc::int21_get_date(&d);
@@ -377,21 +356,6 @@ void ReadFreeSpace(uint8_t drive) {
     return;
   }
   free_bytes = bytes;
-}
-
-void ReadClockDate() {
-  pc::DosDate d;
-  pc::DosTime t;
-  pc::int21_get_date(&d);
-  pc::int21_get_time(&t);
-  DateFields.year = d.year;
-  DateFields.month = d.month;
-  DateFields.day = d.day;
-  DateFields.weekday = d.weekday;
-  TimeFields.hour = t.hour;
-  TimeFields.minute = t.minute;
-  TimeFields.second = t.second;
-  TimeFields.hundredths = t.hundredths;
 }
 
 void format_byte_cells(uint64_t bytes, bool capped, char out[8]) {

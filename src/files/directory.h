@@ -1,5 +1,5 @@
 // The directory list: scanning the current directory (directories first),
-// sorting, file stamps, the today test and free space.
+// sorting, the today test and free space.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,19 +18,6 @@ extern uint8_t sort_label_quiet;
 // Entries the list has room for now (at least kDirectoryListSize / kEntrySize).
 uint32_t directory_capacity();
 
-struct DateFieldsRec {
-  uint16_t year;
-  uint8_t month, day, weekday;
-};
-struct TimeFieldsRec {
-  uint8_t hour, minute, second, hundredths;
-};
-struct FileStampRec {
-  uint16_t raw_time, raw_date;
-};
-extern DateFieldsRec DateFields;
-extern TimeFieldsRec TimeFields;
-extern FileStampRec FileStamp;
 extern uint32_t free_bytes;
 
 inline char* directory_entry(uint32_t index) { return DirectoryList + size_t(index) * kEntrySize; }
@@ -39,14 +26,8 @@ void ScanDirectory();
 void SortEntries(uint32_t first, uint32_t count);
 void CycleSortMode();
 void InitSortLabel();
-void ReadFileStamp(uint16_t handle);
-// FileStamp and DateFields from a packed DOS time and date.
-void SetFileStamp(uint16_t time, uint16_t date);
-void DecodeStampTime();
 bool IsDatedToday();
 void ReadFreeSpace(uint8_t drive);
-// Fills DateFields and TimeFields from the DOS clock.
-void ReadClockDate();
 
 // The label of a sort mode as the sort-label box shows it.
 const char* sort_label_text(uint8_t mode);

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "files/file_list.h"
 #include "files/file_screen.h"
 #include "platform/dos.h"
 #include "platform/idle.h"
@@ -14,8 +13,10 @@
 #include "screen/input.h"
 #include "screen/line_entry.h"
 #include "screen/screen_writer.h"
+#include "screen/slot_page.h"
 #include "screen/windows.h"
 #include "state/program_state.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 uint8_t current_drive = 2;

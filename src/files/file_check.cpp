@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "files/directory.h"
-#include "files/file_list.h"
-#include "files/screen_cells.h"
 #include "platform/dos.h"
 #include "screen/input.h"
+#include "screen/screen_cells.h"
+#include "screen/slot_page.h"
+#include "state/date_time.h"
 #include "state/program_state.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 unsigned char info_line_on{};

@@ -1,32 +1,15 @@
-// The file list page: 114 slots of names with their glyphs and colours, the
-// cursor, marks, copies per slot and paging. The cursor slot is the screen
+// The file list page: drawing the directory's entries into its 114 slots,
+// paging, marking all and the copies per slot. The cursor slot is the screen
 // position (cur_row, cur_col): the first cell of the slot.
 #pragma once
 #include <cstdint>
 
-constexpr int kSlotCount = 114;
-constexpr int kListTop = 5, kListBottom = 23;
-constexpr int kSlotRows = 19, kSlotColumns = 6;
-constexpr int kSlotWidth = 13;  // 12 name cells and the glyph cell
-constexpr int kFirstSlotCol = 1, kLastSlotCol = 66;
+#include "state/selection.h"
 
-// Glyph cells (code page 437) of the slot kinds.
-constexpr uint8_t kGlyphPlain = 0xB3, kGlyphToday = 0xFD, kGlyphDirectory = 0xB4,
-                  kGlyphMarked = 0x11, kGlyphMarkedToday = 0x1B, kGlyphDeleted = 0xB1;
-constexpr uint8_t kAttrDeleted = 0x4E;  // yellow on red
-
-extern char current_name[66];
-extern uint8_t slot_copies[kSlotCount];
 extern uint8_t mark_table[kSlotCount];
 extern uint32_t next_shown;
 extern uint8_t page_full;
-extern uint8_t last_slot_row, last_slot_col;
-extern uint8_t list_nonempty;
 extern uint8_t page_wrapped;
-
-// Index into slot_copies of the slot at (row, col): row by row. Positions off
-// the grid give the nearest slot, never an index outside the table.
-int slot_index(int row, int col);
 
 void ShowPageFromTop();
 void ShowPage();
@@ -35,17 +18,6 @@ void DrawEntry(uint32_t entry);
 // cursor stays and page_full is set; otherwise page_full is cleared, so callers
 // walking the page read page_full after each call.
 void AdvanceSlot();
-void ReadSlotName();
-void PaintSlot(uint8_t attr);
-void ToggleMark();
-// Moves the cursor (cur_row, cur_col) to the next marked slot; false when none is left.
-bool NextMarkedSlot();
-void CursorDown();
-void CursorUp();
-void CursorLeft();
-void CursorRight();
-void CursorHome();
-void CursorEnd();
 void PageDown();
 // The page whose first entry is `first` (a multiple of 114), drawn as PgDn
 // draws the next one; the first page counts as started again.
@@ -53,14 +25,3 @@ void ShowPageOf(uint32_t first);
 void ToggleMarkAll();
 // Every slot's copies count back to 1 (each re-read of the directory).
 void ClearMarkTable();
-// The mouse-to-slot rule: the slot under the pointer becomes the cursor slot.
-void mouse_pick_cell();
-
-// Slot queries on the screen page.
-bool slot_is_empty(int row, int col);
-uint8_t slot_glyph(int row, int col);
-bool slot_is_marked(int row, int col);  // glyph 11h or 1Bh
-
-// The mouse-to-slot rule with its result: 0 the cursor stayed (no slot, or an
-// empty one), 1 it moved, 2 the pointer is on the cursor slot already (Enter).
-uint8_t MouseToSlot();

@@ -1,5 +1,6 @@
-// The frame around the file list (path line, header box with the menu bar and
-// margins, free space, status line of toggles) and the file list's input loop.
+// The frame around the file list (path line, header box with the menu bar,
+// free space; the margins and the status line are screen/frame_fields.h) and
+// the file list's input loop.
 //
 // The frame and the modules below it call each other on purpose: the scan, the
 // list page, the drive commands and copy/move redraw parts of the frame (free
@@ -15,21 +16,18 @@
 #include "files/file_check.h"
 #include "files/file_list.h"
 #include "files/list_find.h"
-#include "files/screen_cells.h"
-#include "help/help.h"
-#include "help/info_screen.h"
 #include "platform/dos.h"
 #include "platform/idle.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
-#include "print/print_job.h"
-#include "print/print_menu.h"
+#include "screen/frame_fields.h"
 #include "screen/input.h"
 #include "screen/line_entry.h"
-#include "settings/colours.h"
-#include "settings/printer_codes.h"
-#include "settings/settings_screen.h"
+#include "screen/screen_cells.h"
+#include "screen/slot_page.h"
+#include "state/commands.h"
 #include "state/program_state.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 namespace {
@@ -75,11 +73,6 @@ const char* HeaderBoxText() {
 
 uint8_t Flip(uint8_t v) { return v == 1 ? 0 : 1; }
 
-// A status-line indicator: on in color_cursor, off in color_highlight.
-void DrawIndicator(int col, uint8_t glyph, bool on) {
-  put_cell(24, col, on ? settings.color_cursor : settings.color_highlight, glyph);
-}
-
 // Right-aligned decimal in `width` cells, leading zeros blank (0 shows as blanks).
 void PutNumber(int row, int col, uint8_t attr, uint32_t value, int width) {
   char cells[10];
@@ -122,24 +115,6 @@ void DrawPath(uint8_t drive) {
 
 }  // namespace
 
-void DrawMargins() {
-  const bool compress = settings.use_compress != 0;
-  uint8_t attr = compress ? settings.color_highlight : settings.color_normal;
-  uint16_t left = compress ? settings.compress_left_margin : settings.left_margin;
-  uint16_t right = compress ? settings.compress_right_margin : settings.right_margin;
-  SavedScreen s = SaveScreen();
-  cur_attr = attr;
-  go_to(3, 3);
-  num_digits = 2;
-  zero_pad = 0;
-  write_number2(left);
-  go_to(3, 9);
-  num_digits = 5;
-  zero_pad = 0;
-  write_number2(right);
-  RestoreScreen(s);
-}
-
 void DrawMenuBar() {
   clear_area(3, 0, 3, 79, settings.color_normal);
   SavedScreen s = SaveScreen();
@@ -160,29 +135,6 @@ void DrawFreeSpace() {
   char cells[8];
   format_byte_cells(free_bytes, free_bytes == 0xFFFFFFFFu, cells);
   put_bytes(1, 69, settings.color_mark, cells, 8);
-}
-
-void DrawStatusLine() {
-  clear_area(24, 0, 24, 79, settings.color_highlight);
-  put_text(24, 0, settings.color_highlight,
-           "\xBA Pmode:     \xBA Header:     \xBA All Mark Tog\xBA");
-  static const char* const kModes[4] = {"0", "I", "II", "III"};
-  if (settings.print_mode <= 3)
-    put_text(24, 9, settings.color_highlight, kModes[settings.print_mode]);
-  put_text(24, 22, settings.color_highlight, settings.header_off == 0 ? " ON  " : " OFF ");
-  // Each toggle draws its own indicator; flipping twice keeps the setting.
-  SavedScreen s = SaveScreen();
-  ToggleCursorFlash();
-  ToggleCursorFlash();
-  ToggleSound();
-  ToggleSound();
-  ToggleAutoMark();
-  ToggleAutoMark();
-  ToggleBoxGraphics();
-  ToggleBoxGraphics();
-  RestoreScreen(s);
-  DrawIndicator(76, '#', settings.print_line_numbers != 0);
-  DrawIndicator(78, 0x15, settings.filter_on != 0);
 }
 
 void RedrawStatus() {
@@ -313,8 +265,7 @@ int HandleMouse() {
     char letter = MenuBarLetter(col);
     if (letter == 'M') {
       wait_release();  // the screen must not take the held button for a click
-      MarginsScreen();
-      return 0;
+      return kCommandMarginsScreen;
     }
     if (letter == 0) {
       wait_release();
@@ -397,7 +348,7 @@ int HandleKey(uint16_t key) {
       case '#':
         ToggleMark();
         ToggleMark();
-        if (slot_is_marked(cur_row, cur_col)) AskCopies();
+        if (slot_is_marked(cur_row, cur_col)) return kCommandCopies;
         return ch;
       case ' ':
         Space(false);
@@ -409,9 +360,7 @@ int HandleKey(uint16_t key) {
         ToggleMarkAll();
         return 0;
       case 0x01:  // Ctrl-A
-        help_kind = kHelpCtrlKeys;
-        KeyHelpScreen();
-        return ch;
+        return kCommandCtrlKeyHelp;
       case 0x02:  // Ctrl-B
         settings.mouse_buttons_reversed = Flip(settings.mouse_buttons_reversed);
         TimedBox(
@@ -430,9 +379,7 @@ int HandleKey(uint16_t key) {
                  settings.print_line_numbers ? "Line numbering on:" : "Line numbering off:", true);
         return ch;
       case 0x10:  // Ctrl-P
-        print_now = 1;
-        page_range_print = 1;
-        return 0;
+        return kCommandPrintRange;
       case 0x12:  // Ctrl-R
         refresh_request = 1;
         return 0;
@@ -454,31 +401,23 @@ int HandleKey(uint16_t key) {
     case pc::kScanF1:
       return 'H';
     case pc::kScanF2:
-      MarginsScreen();
-      return 0;
+      return kCommandMarginsScreen;
     case pc::kScanF4:
-      PrinterTable();
-      return 0;
+      return kCommandPrinterTable;
     case pc::kScanF5:
       MakeDirectory();
       return 0;
     case pc::kScanF9:
-      show_info_screen();
-      return 0;
+      return kCommandInfoScreen;
     case pc::kScanF10:
-      help_kind = kHelpMouse;
-      KeyHelpScreen();
-      return 0;
+      return kCommandMouseHelp;
     case 0x1E:  // Alt-A
-      help_kind = kHelpAltKeys;
-      KeyHelpScreen();
-      return kLoop;
+      return kCommandAltKeyHelp;
     case 0x30:  // Alt-B
       ToggleBoxGraphics();
       return 0;
     case 0x2E:  // Alt-C
-      ColourScreen();
-      return 0;
+      return kCommandColourScreen;
     case 0x20:  // Alt-D
       beep(kToneError);
       DeleteUnderCursor();
@@ -496,8 +435,7 @@ int HandleKey(uint16_t key) {
       ToggleAutoMark();
       return 0;
     case 0x19:  // Alt-P
-      PageCountPreview();
-      return 0;
+      return kCommandPageCountPreview;
     case 0x13:  // Alt-R
       RenameEntry();
       return 0;
@@ -505,15 +443,15 @@ int HandleKey(uint16_t key) {
       ToggleSound();
       return 0;
     case 0x16:  // Alt-U
-      StartExitOptions();
-      return 0;
+      return kCommandStartExitOptions;
     default:
       return kLoop;
   }
 }
 
-// The pointer's place when the loop hands over, for the main loop to put it back.
-uint16_t Leave(int code) {
+}  // namespace
+
+void LeaveFileList() {
   if (mouse_present) {
     SavedScreen s = SaveScreen();
     mouse_read();
@@ -521,10 +459,7 @@ uint16_t Leave(int code) {
     saved_mouse_y = mouse_y;
     RestoreScreen(s);
   }
-  return uint16_t(code);
 }
-
-}  // namespace
 
 uint16_t FileListInput() {
   for (;;) {
@@ -557,6 +492,11 @@ uint16_t FileListInput() {
       RestoreScreen(s);
       result = key != 0 ? HandleKey(key) : (buttons_down ? HandleMouse() : kLoop);
     }
-    if (result != kLoop) return Leave(result);
+    if (result == kLoop) continue;
+    // A feature runs over the list first; the main loop then comes back into
+    // this loop or leaves the list.
+    if (result >= kFirstFeatureCommand) return uint16_t(result);
+    LeaveFileList();
+    return uint16_t(result);
   }
 }

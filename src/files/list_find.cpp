@@ -12,12 +12,14 @@
 #include "files/directory.h"
 #include "files/file_list.h"
 #include "files/file_screen.h"
-#include "files/screen_cells.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/text_find.h"
+#include "screen/frame_fields.h"
 #include "screen/input.h"
 #include "screen/line_entry.h"
+#include "screen/screen_cells.h"
+#include "screen/slot_page.h"
 #include "state/settings_record.h"
 
 namespace {

@@ -2,22 +2,20 @@
 // its function keys) and the Alt-key, Ctrl-key and mouse screens.
 #include "help/help.h"
 
-#include "files/drives.h"
-#include "files/file_screen.h"
 #include "help/help_texts.h"
 #include "help/info_screen.h"
 #include "platform/keys.h"
-#include "print/print_menu.h"
+#include "screen/frame_fields.h"
 #include "screen/input.h"
+#include "screen/pulldown.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
-#include "settings/printer_codes.h"
-#include "settings/pulldown.h"
+#include "state/commands.h"
 #include "state/program_state.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 uint8_t help_kind{};
-uint8_t skip_cursor_paint{};
 
 namespace {
 
@@ -156,11 +154,11 @@ void HelpScreen() {
     const uint16_t key = wait_key_or_click();
     if (key == pc::kKeyF1) continue;
     if (key == pc::kKeyF2) {
-      MarginsScreen();
+      run_command(kCommandMarginsScreen);
     } else if (key == pc::kKeyF4) {
-      PrinterTable();
+      run_command(kCommandPrinterTable);
     } else if (key == pc::kKeyF5) {
-      MakeDirectory();
+      run_command(kCommandMakeDirectory);
     } else if (key == pc::kKeyF9) {
       show_info_screen();
     } else {

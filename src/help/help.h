@@ -7,11 +7,6 @@
 extern uint8_t help_kind;
 constexpr uint8_t kHelpAltKeys = 0, kHelpCtrlKeys = 2, kHelpMouse = 3;
 
-// Set when the file list's next pass must not repaint its cursor bar (the
-// mouse help screen was reached from the main help screen); the file list
-// clears it.
-extern uint8_t skip_cursor_paint;
-
 void HelpMenu();
 void HelpScreen();
 void KeyHelpScreen();

@@ -7,10 +7,10 @@
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "screen/input.h"
+#include "screen/pulldown.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
 #include "screen/wrapped_text.h"
-#include "settings/pulldown.h"
 #include "state/program_state.h"
 #include "state/settings_record.h"
 

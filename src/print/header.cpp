@@ -1,11 +1,11 @@
 // The page header box, dates and times, decimal fields and box characters.
 #include "print/header.h"
 
-#include "files/directory.h"
-#include "files/file_list.h"
 #include "print/job_state.h"
 #include "print/print_channel.h"
 #include "screen/screen_writer.h"
+#include "state/date_time.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 uint8_t to_printer{};

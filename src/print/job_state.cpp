@@ -1,7 +1,7 @@
 // The print job's state, as it stands before the first job.
 #include "print/job_state.h"
 
-#include "files/file_list.h"
+#include "state/selection.h"
 
 uint16_t start_page = 1;
 uint16_t last_page = 1;

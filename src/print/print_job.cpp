@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "files/directory.h"
-#include "files/file_list.h"
 #include "platform/dos.h"
 #include "platform/idle.h"
 #include "platform/keyboard.h"
@@ -19,8 +17,11 @@
 #include "screen/line_entry.h"
 #include "screen/popup.h"
 #include "screen/screen_writer.h"
+#include "screen/slot_page.h"
 #include "screen/windows.h"
+#include "state/date_time.h"
 #include "state/program_state.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 JobFileSource job_files = nullptr;

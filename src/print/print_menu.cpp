@@ -1,20 +1,19 @@
 // The Print pull-down, the printer-code options and the margins screen.
 #include "print/print_menu.h"
 
-#include "files/file_list.h"
-#include "files/file_screen.h"
 #include "platform/idle.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "print/print_channel.h"
 #include "print/print_commands.h"
 #include "print/print_job.h"
+#include "screen/frame_fields.h"
 #include "screen/input.h"
 #include "screen/line_entry.h"
 #include "screen/popup.h"
 #include "screen/screen_writer.h"
+#include "screen/slot_page.h"
 #include "screen/windows.h"
-#include "settings/settings_screen.h"
 #include "state/program_state.h"
 #include "state/settings_record.h"
 

@@ -5,9 +5,9 @@
 #include "platform/keys.h"
 #include "screen/input.h"
 #include "screen/line_entry.h"
+#include "screen/pulldown.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
-#include "settings/pulldown.h"
 #include "state/program_state.h"
 #include "state/settings_record.h"
 

@@ -1,18 +1,16 @@
 // The Set pull-down, the DEFAULT SETTINGS screen with its toggles and values,
-// the status-line toggles of the file list and the start and exit options.
+// and the start and exit options.
 #include "settings/settings_screen.h"
 
-#include "files/file_screen.h"
 #include "platform/idle.h"
-#include "print/print_channel.h"
-#include "print/print_commands.h"
-#include "print/print_menu.h"
+#include "screen/frame_fields.h"
 #include "screen/input.h"
+#include "screen/pulldown.h"
 #include "screen/screen_writer.h"
 #include "screen/windows.h"
 #include "settings/colours.h"
 #include "settings/printer_codes.h"
-#include "settings/pulldown.h"
+#include "state/commands.h"
 #include "state/program_state.h"
 #include "state/settings_record.h"
 
@@ -124,7 +122,7 @@ bool SettingsKey(uint8_t ch) {
       ColourScreen();
       break;
     case 'T':
-      TogglePrinterPort();
+      run_command(kCommandTogglePrinterPort);
       break;
     case 'S':
       PrinterCodesEditor();
@@ -142,7 +140,7 @@ bool SettingsKey(uint8_t ch) {
       ToggleRedirectCodes();
       break;
     case 'M':
-      MarginsScreen();
+      run_command(kCommandMarginsScreen);
       break;
     default:
       return false;
@@ -233,50 +231,11 @@ void CyclePrintMode() {
   if (settings.print_mode > 3) settings.print_mode = 0;
 }
 
-void ToggleHeader() {
-  Flip(settings.header_off);
-  if (menu_choice == kMenuSet) return;
-  // The header field of the print menu.
-  const SavedScreen s = SaveScreen();
-  WriteAt(10, 54, bar_attr, settings.header_off != 0 ? kOff : kOn);
-  RestoreScreenState(s);
-}
-
 void ToggleSingleSheet() { Flip(settings.single_sheet); }
 void ToggleRedirectCodes() { Flip(settings.redirect_codes_off); }
 void ToggleSnow() { Flip(settings.snow_check); }
 
 void ToggleCopyDate() { settings.copy_new_date = settings.copy_new_date != 0 ? 0 : 2; }
-
-void ToggleBoxGraphics() {
-  Flip(settings.box_chars_mode);
-  const SavedScreen s = SaveScreen();
-  WriteAt(24, 43, settings.color_highlight,
-          settings.box_chars_mode == 1 ? "User Defined Box Graphics\xBA"
-                                       : "IBM Box Graphics         \xBA");
-  RestoreScreenState(s);
-}
-
-void ToggleAutoMark() {
-  Flip(settings.auto_mark_advance);
-  const SavedScreen s = SaveScreen();
-  mouse_hide();
-  PutAt(24, 74, settings.auto_mark_advance == 1 ? settings.color_cursor : settings.color_highlight,
-        0x11);
-  mouse_show();
-  RestoreScreenState(s);
-}
-
-void ToggleSound() {
-  Flip(settings.sound_off);
-  const SavedScreen s = SaveScreen();
-  mouse_hide();
-  PutAt(24, 72, settings.sound_off == 1 ? settings.color_highlight : settings.color_cursor, 0x0E);
-  mouse_show();
-  RestoreScreenState(s);
-}
-
-void ToggleHeaderQuietly() { Flip(settings.header_off); }
 
 void StartExitOptions() {
   const SavedScreen s = SaveScreen();

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "files/file_list.h"
 #include "platform/batch.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -20,6 +19,7 @@
 #include "start/settings_file.h"
 #include "start/video_detect.h"
 #include "state/program_state.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 namespace {

@@ -25,10 +25,13 @@
 #include "print/print_menu.h"
 #include "screen/input.h"
 #include "screen/screen_writer.h"
+#include "screen/slot_page.h"
 #include "screen/windows.h"
 #include "settings/settings_screen.h"
+#include "start/commands.h"
 #include "start/settings_file.h"
 #include "start/video_detect.h"
+#include "state/commands.h"
 #include "state/settings_record.h"
 #include "viewer/viewer.h"
 
@@ -113,7 +116,8 @@ void rebuild_file_screen() {
   cur_attr = settings.color_normal;
 }
 
-// Redirect to a file: only a file under the cursor can be printed into one.
+}  // namespace
+
 void redirect_command() {
   menu_choice = kMenuPrint;
   query_entry_kind();
@@ -123,6 +127,8 @@ void redirect_command() {
     ShowNotTextFile();
   }
 }
+
+namespace {
 
 // Runs one pull-down and what it chose. Returns true when the screen must be
 // rebuilt; menu_choice then names the next menu, or the menu's own number when
@@ -189,8 +195,8 @@ bool run_menu(uint8_t m) {
   }
 }
 
-// Opens menu m and follows the user along the menu bar; true when the screen
-// must be rebuilt.
+}  // namespace
+
 bool run_menu_chain(uint8_t m) {
   for (;;) {
     if (run_menu(m)) return true;
@@ -205,6 +211,18 @@ bool run_menu_chain(uint8_t m) {
   }
 }
 
+bool open_entry() {
+  const uint8_t attr = cur_attr;
+  cur_attr = settings.color_normal;
+  DrawInfoLine();
+  cur_attr = attr;
+  if (!info_line_on) blank_rect(1, 1, 1, 65, settings.color_normal);
+  query_entry_kind();
+  return run_menu_chain(entry_kind == kEntryFile ? kMenuView : kMenuDir);
+}
+
+namespace {
+
 // One cycle of the main loop; true when the screen must be rebuilt.
 bool run_cycle() {
   last_command = 0;
@@ -217,46 +235,23 @@ bool run_cycle() {
   mouse_set_pos();
   flush_keys();
 
-  const uint16_t command = FileListInput();
-  if (print_now) {
-    run_print_job();
-    return false;
+  uint16_t command = FileListInput();
+  // A feature the key handler asked for runs over the file list; then the
+  // handler's loop goes on, or the handler leaves the list and the cycle ends.
+  while (command >= kFirstFeatureCommand) {
+    const CommandRow* row = find_command(command);
+    if (row != nullptr) row->run();
+    if (row != nullptr && row->list_goes_on) {
+      command = FileListInput();
+    } else {
+      LeaveFileList();
+      command = 0;
+    }
   }
   if (refresh_request) return true;
 
-  const uint8_t c = uint8_t(command & 0xFF);
-  switch (c) {
-    case 'V':
-      return run_menu_chain(kMenuView);
-    case kEnter: {
-      const uint8_t attr = cur_attr;
-      cur_attr = settings.color_normal;
-      DrawInfoLine();
-      cur_attr = attr;
-      if (!info_line_on) blank_rect(1, 1, 1, 65, settings.color_normal);
-      query_entry_kind();
-      return run_menu_chain(entry_kind == kEntryFile ? kMenuView : kMenuDir);
-    }
-    case 'P':
-      return run_menu_chain(kMenuPrint);
-    case 'R':
-      redirect_command();
-      return false;
-    case 'F':
-      return run_menu_chain(kMenuFile);
-    case 'X':
-      return run_menu_chain(kMenuDrive);
-    case 'D':
-      return run_menu_chain(kMenuDir);
-    case 'S':
-      return run_menu_chain(kMenuSet);
-    case 'H':
-      return run_menu_chain(kMenuHelp);
-    case kEsc:
-      return run_menu_chain(kMenuQuit);
-    default:
-      return false;
-  }
+  const CommandRow* row = find_command(uint8_t(command & 0xFF));
+  return row != nullptr && row->run();
 }
 
 void read_start_dir() {

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # scripts/check_layers on small source trees: each row is one file with one
-# include, and whether the check lets it pass.
+# include, whether the check lets it pass, and for some failures a text the
+# report must hold.
 set -uo pipefail
 CHECK="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/check_layers"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 
-# file | include line | expected: pass or fail
+# file | include line | expected: pass or fail | text of the report
 rows=(
   'start/main_loop.cpp|#include "start/settings_file.h"|pass'
   'main.cpp|#include "start/main_loop.h"|pass'
@@ -28,15 +29,24 @@ rows=(
   'screen/windows.cpp|#include "files/dir_scan.h"|fail'
   'screen/input.cpp|#include "start/main_loop.h"|fail'
   'screen/input.cpp|#include "../print/job.h"|fail'
+  'print/job.cpp|#include "print/layout.h"|pass'
+  'help/info.cpp|#include "platform/video.h"|pass'
+  'start/main_loop.cpp|#include "print/job.h"|pass'
+  'main.cpp|#include "files/dir_scan.h"|pass'
+  'print/job.cpp|#include "files/dir_scan.h"|fail|src/print/ includes src/files/'
+  'files/list.cpp|#include "print/job.h"|fail|src/files/ includes src/print/'
+  'settings/colours.cpp|#include "../files/dir_scan.h"|fail|src/settings/ includes src/files/'
+  'find/search.cpp|#include "viewer/window.h"|fail|src/find/ includes src/viewer/'
 )
 
 failures=0
 for row in "${rows[@]}"; do
-  IFS='|' read -r file include expected <<<"$row"
+  IFS='|' read -r file include expected text <<<"$row"
   src="$WORK/src"
   rm -rf "$src"
   for h in start/main_loop.h start/settings_file.h state/program_state.h platform/video.h \
-           platform/dos.h screen/windows.h screen/input.h files/dir_scan.h print/job.h; do
+           platform/dos.h screen/windows.h screen/input.h files/dir_scan.h print/job.h \
+           print/layout.h viewer/window.h; do
     mkdir -p "$src/$(dirname "$h")"
     echo "#pragma once" >"$src/$h"
   done
@@ -49,6 +59,9 @@ for row in "${rows[@]}"; do
     failures=$((failures + 1))
   elif [ "$got" = fail ] && ! grep -q "^src/$file:[0-9]*: includes " <<<"$out"; then
     echo "FAIL: $file with '$include': the report does not name src/$file: $out"
+    failures=$((failures + 1))
+  elif [ -n "$text" ] && ! grep -qF -- "$text" <<<"$out"; then
+    echo "FAIL: $file with '$include': the report does not say '$text': $out"
     failures=$((failures + 1))
   fi
 done

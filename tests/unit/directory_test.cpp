@@ -25,6 +25,8 @@
 #include "platform/dos_host.h"
 #include "platform/video.h"
 #include "screen/screen_writer.h"
+#include "screen/slot_page.h"
+#include "state/date_time.h"
 #include "state/program_state.h"
 #include "state/settings_record.h"
 

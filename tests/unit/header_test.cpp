@@ -13,14 +13,14 @@
 #include <fstream>
 #include <string>
 
-#include "files/directory.h"
-#include "files/file_list.h"
 #include "platform/dos.h"
 #include "platform/dos_host.h"
 #include "platform/video.h"
 #include "print/print_channel.h"
 #include "print/print_job.h"
 #include "screen/screen_writer.h"
+#include "state/date_time.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 namespace {

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "files/file_list.h"
 #include "platform/cp437.h"
 #include "platform/dos_host.h"
 #include "platform/text_reading.h"
 #include "print/print_channel.h"
 #include "print/print_job.h"
 #include "state/program_state.h"
+#include "state/selection.h"
 #include "state/settings_record.h"
 
 namespace {

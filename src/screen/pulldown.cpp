@@ -1,6 +1,6 @@
 // The pull-down loop of the Set and Help menus and the small screen helpers
 // their screens share.
-#include "settings/pulldown.h"
+#include "screen/pulldown.h"
 
 #include "platform/idle.h"
 #include "platform/keys.h"

@@ -1,6 +1,6 @@
-// Small pieces shared by the settings and help screens: saving the output
-// position, writing a text at a place, and the pull-down loop of the Set and
-// Help menus.
+// A pull-down of the menu bar run from its description (the Set and Help
+// menus), and small pieces the settings and help screens share: putting the
+// output position back, writing a text at a place, waiting for a key.
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-// Small drawing helpers of the file list screens: reading cells back from the
-// text buffer, writing plain bytes (no mark-up) at a position, and keeping the
-// screen state, whose cur_row and cur_col are also the file list's cursor slot.
+// Small drawing helpers: reading cells back from the text buffer, writing plain
+// bytes (no mark-up) at a position, and keeping the screen state, whose cur_row
+// and cur_col are also the file list's cursor slot.
 #pragma once
 #include <cstdint>
 
