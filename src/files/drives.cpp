@@ -294,6 +294,8 @@ void DriveMenu() {
         } else if (col >= 45) {
           pick = chosen;
           outcome = kChoose;
+        } else {
+          wait_release();  // between two buttons: nothing to act on, nothing to repeat
         }
         continue;
       }

@@ -436,6 +436,20 @@ TEST(DriveMenu, MouseButtonsMoveTheBarAndChoose) {
   ASSERT_EQ(held.shots.size(), 1u);
   EXPECT_EQ(held.shots[0].text(7, 43, 44), "A:") << held.shots[0].dump();
   EXPECT_EQ(held.shots[0].attr[7][33], kDefaultSettings.color_highlight);
+
+  // A button held between two of the buttons acts on nothing and waits for its
+  // release, also at the fastest scroll speed, where a held button repeats with
+  // no pause; the menu then goes on taking keys.
+  Tree v;
+  TempDir e;
+  std::fstream f(v.cfg.path() + "/quil6.dat", std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(offsetof(SettingsRecord, mouse_scroll_speed));
+  f.put(100);
+  f.close();
+  const Result gap =
+      v.script().drive('D', e.path()).keys("x").press(6, 38).release(6, 38).keys("d").run();
+  ASSERT_TRUE(gap.ran_dry) << gap.last.dump();
+  EXPECT_EQ(path_line(gap.last), "D:\\") << gap.last.dump();
 }
 
 // --- Drives and directories -----------------------------------------------------
