@@ -7,7 +7,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "platform/cp437.h"
 
@@ -36,6 +38,8 @@ uint8_t cp437_upper(uint8_t b) {
       return b;
   }
 }
+
+unsigned listing_threads = 4;
 
 namespace {
 
@@ -188,18 +192,22 @@ namespace {
 
 uint64_t hash_of(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
+// The slot a hash starts at in a table of n slots: the hash's high bits scaled
+// to n, so n need not be a power of two.
+inline size_t slot_of(uint64_t hash, size_t n) {
+  return static_cast<size_t>((static_cast<unsigned __int128>(hash) * n) >> 64);
+}
+
 void index_init(NameIndex* index, size_t entries) {
-  size_t n = 16;
-  while (n < entries + entries / 3) n *= 2;
-  index->slots.assign(n, NameIndex::kFree);
+  index->slots.assign(std::max<size_t>(16, entries + entries / 3 + 1), NameIndex::kFree);
 }
 
 // Puts `entry` under `key` unless an entry with an equal key is there already;
 // key_of gives the key of an entry in the table.
 template <typename KeyOf>
 bool index_insert(NameIndex* index, std::string_view key, uint32_t entry, KeyOf key_of) {
-  const size_t mask = index->slots.size() - 1;
-  for (size_t i = hash_of(key) & mask;; i = (i + 1) & mask) {
+  const size_t n = index->slots.size();
+  for (size_t i = slot_of(hash_of(key), n);; i = i + 1 == n ? 0 : i + 1) {
     uint32_t& s = index->slots[i];
     if (s == NameIndex::kFree) {
       s = entry;
@@ -212,8 +220,8 @@ bool index_insert(NameIndex* index, std::string_view key, uint32_t entry, KeyOf 
 template <typename KeyOf>
 int index_find(const NameIndex& index, std::string_view key, KeyOf key_of) {
   if (index.slots.empty()) return -1;
-  const size_t mask = index.slots.size() - 1;
-  for (size_t i = hash_of(key) & mask;; i = (i + 1) & mask) {
+  const size_t n = index.slots.size();
+  for (size_t i = slot_of(hash_of(key), n);; i = i + 1 == n ? 0 : i + 1) {
     const uint32_t s = index.slots[i];
     if (s == NameIndex::kFree) return -1;
     if (key_of(s) == key) return static_cast<int>(s);
@@ -280,45 +288,310 @@ std::string new_short_name(std::string_view host, Taken taken, const AbsentMap& 
   return alias;
 }
 
+// How many parts n items are worked in: one a thread, up to listing_threads and
+// the machine's threads, each of `per_thread` items at least.
+size_t parts_for(size_t n, size_t per_thread) {
+  const size_t hw = std::max(1u, std::thread::hardware_concurrency());
+  return std::min<size_t>({std::max(1u, listing_threads), hw, std::max<size_t>(1, n / per_thread)});
+}
+
+// Runs work(part, parts) for n items on parts_for(n, per_thread) threads; the
+// calling thread takes part 0.
+template <typename Work>
+void in_parallel(size_t n, size_t per_thread, Work work) {
+  const size_t parts = parts_for(n, per_thread);
+  std::vector<std::thread> pool;
+  for (size_t p = 1; p < parts; ++p) pool.emplace_back(work, p, parts);
+  work(size_t{0}, parts);
+  for (std::thread& t : pool) t.join();
+}
+
+constexpr size_t kThreadFrom = 16384;  // names: fewer are done faster on one thread
+
 // The host names of `read` into the listing's table: sorted by byte order (by
 // an 8-byte big-endian prefix first; names hold no NUL, so a shorter name's
-// zero padding sorts it first), ".", ".." and doubles left out.
+// zero padding sorts it first), ".", ".." and doubles left out. A large
+// directory is sorted in parts on several threads and the parts merged.
 void sort_names(ReadNames read, DirListing* listing) {
   const bool with_kinds = read.kinds.size() == read.at.size();
   NameTable& entries = listing->entries;
   {
+    // Each key carries what the merge takes, so the merge reads the keys alone.
     struct Key {
       uint64_t prefix;
-      uint32_t index;
+      uint32_t at;
+      uint8_t kind;
     };
     const char* base = read.bytes.data();
-    std::vector<Key> keys(read.at.size());
-    for (uint32_t i = 0; i < keys.size(); ++i) {
-      const char* n = base + read.at[i];
-      uint64_t p = 0;
-      size_t k = 0;
-      for (; k < 8 && n[k] != '\0'; ++k) p = p << 8 | static_cast<uint8_t>(n[k]);
-      if (k > 0 && k < 8) p <<= 8 * (8 - k);
-      keys[i] = {p, i};
-    }
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    const size_t n = read.at.size();
+    std::vector<Key> keys(n);
+    auto less = [base](const Key& a, const Key& b) {
       if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      return std::strcmp(base + read.at[a.index], base + read.at[b.index]) < 0;
+      return std::strcmp(base + a.at, base + b.at) < 0;
+    };
+    // Part p of `parts` is keys [n * p / parts, n * (p + 1) / parts).
+    size_t parts_used = 1;
+    in_parallel(n, kThreadFrom, [&](size_t part, size_t parts) {
+      if (part == 0) parts_used = parts;
+      const size_t from = n * part / parts, to = n * (part + 1) / parts;
+      for (size_t i = from; i < to; ++i) {
+        const char* name = base + read.at[i];
+        uint64_t p = 0;
+        size_t k = 0;
+        for (; k < 8 && name[k] != '\0'; ++k) p = p << 8 | static_cast<uint8_t>(name[k]);
+        if (k > 0 && k < 8) p <<= 8 * (8 - k);
+        keys[i] = {p, read.at[i], with_kinds ? read.kinds[i] : uint8_t{0}};
+      }
+      std::sort(keys.begin() + from, keys.begin() + to, less);
     });
-    entries.host_at.reserve(keys.size());
-    if (with_kinds) listing->kinds.reserve(keys.size());
-    std::string_view last;
-    for (const Key& k : keys) {
-      std::string_view n = base + read.at[k.index];
-      if (n == "." || n == ".." || n.empty()) continue;
-      if (!entries.host_at.empty() && n == last) continue;
-      last = n;
-      entries.host_at.push_back(read.at[k.index]);
-      if (with_kinds) listing->kinds.push_back(read.kinds[k.index]);
+    std::vector<uint32_t>().swap(read.at);
+    std::vector<uint8_t>().swap(read.kinds);
+    entries.host_at.reserve(n);
+    if (with_kinds) listing->kinds.reserve(n);
+    constexpr uint64_t kDot = uint64_t{'.'} << 56, kDotDot = kDot | uint64_t{'.'} << 48;
+    const Key* last = nullptr;
+    auto take = [&](const Key& k) {
+      if (k.prefix == kDot || k.prefix == kDotDot || k.prefix == 0) return;  // ".", "..", ""
+      if (last && last->prefix == k.prefix && std::strcmp(base + last->at, base + k.at) == 0)
+        return;
+      last = &k;
+      entries.host_at.push_back(k.at);
+      if (with_kinds)
+        listing->kinds.push_back(k.prefix >> 56 == '.' ? k.kind | DirListing::kDotName : k.kind);
+    };
+    // The parts merged: the least of their heads, a few at most, each time.
+    std::vector<size_t> head(parts_used), end(parts_used);
+    for (size_t p = 0; p < parts_used; ++p)
+      head[p] = n * p / parts_used, end[p] = n * (p + 1) / parts_used;
+    for (;;) {
+      size_t best = parts_used;
+      for (size_t p = 0; p < parts_used; ++p) {
+        if (head[p] == end[p]) continue;
+        if (best == parts_used || less(keys[head[p]], keys[head[best]])) best = p;
+      }
+      if (best == parts_used) break;
+      take(keys[head[best]++]);
     }
   }
   entries.host_bytes = std::move(read.bytes);
   entries.short_names.assign(entries.size(), std::array<char, 12>{});
+}
+
+// How a new name of a listing gets its 8.3 name.
+// kNeedsAlias and up: the entry needs an alias (given by part state - kNeedsAlias).
+enum : uint8_t { kKept, kFits, kNeedsAlias };
+
+// A host name's 8.3 form into a 12-byte field, NUL-padded; false when it has none.
+bool fits_into(std::string_view host, std::array<char, 12>* out) {
+  std::string fit;
+  if (!fits_8_3(host, &fit)) return false;
+  out->fill('\0');
+  std::copy(fit.begin(), fit.end(), out->begin());
+  return true;
+}
+
+// BASE and EXT of an alias, in 12 bytes: BASE's 1 to 6 characters from byte 0,
+// EXT's 0 to 3 from byte 6, their lengths in bytes 9 and 10.
+using Stem = std::array<char, 12>;
+
+Stem stem_of(std::string_view host) {
+  std::string base, ext;
+  alias_stem(host, &base, &ext);
+  Stem s{};
+  std::copy(base.begin(), base.end(), s.begin());
+  std::copy(ext.begin(), ext.end(), s.begin() + 6);
+  s[9] = static_cast<char>(base.size());
+  s[10] = static_cast<char>(ext.size());
+  return s;
+}
+
+std::string stem_key(const Stem& s) {
+  return std::string(s.data(), size_t(s[9])) + "." + std::string(s.data() + 6, size_t(s[10]));
+}
+
+// The most aliases one BASE.EXT can give: ~N takes the whole base from there on.
+constexpr uint32_t kMaxAliasNumber = 9'999'999;
+
+// BASE~N.EXT of a stem, NUL-padded to 12 bytes; N up to kMaxAliasNumber. The
+// base gives way to the number: BASE's first 6 characters up to ~9, 5 up to
+// ~99, and so on.
+std::array<char, 12> make_alias(const Stem& stem, uint32_t n) {
+  char digits[10];
+  size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  char tail[11];
+  tail[0] = '~';
+  for (size_t k = 0; k < count; ++k) tail[1 + k] = digits[count - 1 - k];
+  const size_t tail_len = std::min<size_t>(1 + count, 8);
+  const size_t base_len = std::min<size_t>(size_t(stem[9]), 8 - tail_len);
+  std::array<char, 12> out{};
+  size_t at = 0;
+  for (size_t k = 0; k < base_len; ++k) out[at++] = stem[k];
+  for (size_t k = 0; k < tail_len; ++k) out[at++] = tail[k];
+  if (stem[10] != 0) {
+    out[at++] = '.';
+    for (int k = 0; k < stem[10]; ++k) out[at++] = stem[6 + k];
+  }
+  return out;
+}
+
+// The next N of the BASE.EXTs while a listing gives its aliases. Only those
+// that have given more than one alias are counted, in the listing's table and
+// then in the run's memory of the directory: for any other, a name's first
+// try (~1) is free, or taken and the next is free, as a table of every BASE.EXT
+// would have it with far more memory.
+class StemCounters {
+ public:
+  explicit StemCounters(const std::unordered_map<std::string, uint32_t>* known)
+      : slots_(16), known_(known) {}
+  // The N to try first.
+  uint32_t start(const Stem& stem) const {
+    const Slot& s = const_cast<StemCounters*>(this)->find(stem);
+    if (s.next != 0) return s.next;
+    if (!known_->empty()) {
+      auto it = known_->find(stem_key(stem));
+      if (it != known_->end()) return it->second;
+    }
+    return 1;
+  }
+  // `next` is the N to try after the alias just given.
+  void given(const Stem& stem, uint32_t next) {
+    if (next <= 2 && find(stem).next == 0) return;
+    if (used_ + 1 > slots_.size() / 4 * 3) grow();
+    Slot& s = find(stem);
+    if (s.next == 0) ++used_;
+    s.stem = stem;
+    s.next = next;
+  }
+  void keep(std::unordered_map<std::string, uint32_t>* known) const {
+    for (const Slot& s : slots_) {
+      if (s.next == 0) continue;
+      uint32_t& n = (*known)[stem_key(s.stem)];
+      n = std::max(n, s.next);
+    }
+  }
+
+ private:
+  struct Slot {
+    Stem stem{};
+    uint32_t next = 0;  // 0: a free slot
+  };
+  Slot& find(const Stem& stem) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash_of(std::string_view(stem.data(), 11)) & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.next == 0 || std::memcmp(s.stem.data(), stem.data(), 11) == 0) return s;
+    }
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old)
+      if (s.next != 0) find(s.stem) = s;
+  }
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  const std::unordered_map<std::string, uint32_t>* known_;
+};
+
+// The aliases of the entries that need one, in sorted order: BASE~N.EXT with
+// the first N of its BASE.EXT that no entry has and no gone file had.
+//
+// A large directory's aliases are given on several threads, each taking the
+// BASE.EXTs whose EXT and first BASE character fall to it. Two BASE.EXTs give
+// the same alias only when they share both (the alias keeps at least one
+// character of BASE up to ~999999), so each thread sees every alias that could
+// take one of its own, and the result is the one thread's in order. A thread
+// that reaches ~1000000 stops them all, and the aliases are given in order on
+// one thread.
+void give_aliases(DirMemory& m, NameTable& entries, std::vector<uint8_t>& state, size_t aliases,
+                  NameIndex* taken) {
+  const AbsentMap& absent = *m.absent;
+  auto short_of = [&entries](uint32_t e) { return entries.short_name(e); };
+  auto gone = [&absent](std::string_view s) {
+    return !absent.empty() && absent.count(std::string(s)) != 0;
+  };
+  const size_t n = entries.size();
+  std::atomic<bool> too_many{false};
+  std::vector<std::unique_ptr<StemCounters>> counters;
+  size_t parts_used = 1;
+  auto work = [&](size_t part, size_t parts, bool in_parts) {
+    NameIndex own;  // this part's aliases given so far, grown as they come
+    size_t owned = 0;
+    index_init(&own, in_parts ? aliases / parts : 0);
+    auto own_insert = [&](std::string_view alias, uint32_t i) {
+      if (owned + 1 > own.slots.size() / 4 * 3) {
+        NameIndex bigger;
+        index_init(&bigger, own.slots.size() * 2);
+        for (uint32_t e : own.slots)
+          if (e != NameIndex::kFree) index_insert(&bigger, short_of(e), e, short_of);
+        own = std::move(bigger);
+      }
+      if (!index_insert(&own, alias, i, short_of)) return false;
+      ++owned;
+      return true;
+    };
+    StemCounters& next = *counters[part];
+    for (uint32_t i = 0; i < n && !too_many; ++i) {
+      if (state[i] < kNeedsAlias || (in_parts && state[i] != kNeedsAlias + part)) continue;
+      const Stem stem = entries.short_names[i];
+      uint32_t number = next.start(stem);
+      for (;;) {
+        if (number > kMaxAliasNumber) {
+          // Past the last number the name has no 8.3 name: only its host name finds it.
+          entries.short_names[i] = {};
+          break;
+        }
+        if (in_parts && number >= 1'000'000) {
+          too_many = true;
+          break;
+        }
+        entries.short_names[i] = make_alias(stem, number++);
+        const std::string_view alias = entries.short_name(i);
+        if (index_find(*taken, alias, short_of) >= 0 || gone(alias)) continue;
+        if (in_parts ? own_insert(alias, i) : index_insert(taken, alias, i, short_of)) break;
+      }
+      next.given(stem, number);
+    }
+  };
+  parts_used = parts_for(aliases, kThreadFrom);
+  if (parts_used > 1) {
+    // Each entry's part, from its BASE's first character and its EXT.
+    for (uint32_t i = 0; i < n; ++i) {
+      if (state[i] != kNeedsAlias) continue;
+      const Stem& stem = entries.short_names[i];
+      const uint32_t h =
+          uint8_t(stem[0]) * 31u + uint8_t(stem[6]) * 7u + uint8_t(stem[7]) + uint8_t(stem[8]) * 3u;
+      state[i] = static_cast<uint8_t>(kNeedsAlias + h % parts_used);
+    }
+    for (size_t p = 0; p < parts_used; ++p)
+      counters.push_back(std::make_unique<StemCounters>(&m.next_number));
+    std::vector<std::thread> pool;
+    for (size_t p = 1; p < parts_used; ++p) pool.emplace_back(work, p, parts_used, true);
+    work(0, parts_used, true);
+    for (std::thread& t : pool) t.join();
+    if (!too_many) {
+      for (uint32_t i = 0; i < n; ++i) {
+        if (state[i] >= kNeedsAlias && entries.short_names[i][0] != '\0')
+          index_insert(taken, entries.short_name(i), i, short_of);
+      }
+      for (const auto& c : counters) c->keep(&m.next_number);
+      return;
+    }
+    // Every alias again, in order, from the BASE.EXTs as they were.
+    for (uint32_t i = 0; i < n; ++i) {
+      if (state[i] < kNeedsAlias) continue;
+      entries.short_names[i] = stem_of(entries.host(i));
+      state[i] = kNeedsAlias;
+    }
+    counters.clear();
+  }
+  counters.push_back(std::make_unique<StemCounters>(&m.next_number));
+  work(0, 1, false);
+  counters[0]->keep(&m.next_number);
 }
 
 // The listing of names read in any order, in a directory the run remembers as
@@ -347,14 +620,16 @@ std::shared_ptr<const DirListing> build_in(DirMemory& m, ReadNames read) {
 
   // Names seen before keep their 8.3 names: a walk along the last listing, both
   // sorted by host name; the names that have gone since are set aside.
-  std::vector<uint32_t> fresh;
+  std::vector<uint8_t> state(entries.size(), kKept);
   const NameTable* before = m.last ? &m.last->entries : nullptr;
   auto set_aside = [&](size_t b) {
     absent.emplace(std::string(before->short_name(b)), std::string(before->host(b)));
     m.absent_short.emplace(std::string(before->host(b)), std::string(before->short_name(b)));
   };
   size_t b = 0;
-  for (uint32_t i = 0; i < entries.size(); ++i) {
+  const bool remembered = before != nullptr || !m.absent_short.empty();
+  for (uint32_t i = 0; i < entries.size() && !remembered; ++i) state[i] = kFits;
+  for (uint32_t i = 0; i < entries.size() && remembered; ++i) {
     const std::string_view host = entries.host(i);
     if (before) {
       for (; b < before->size() && before->host(b) < host; ++b) set_aside(b);
@@ -372,26 +647,38 @@ std::shared_ptr<const DirListing> build_in(DirMemory& m, ReadNames read) {
         continue;
       }
     }
-    fresh.push_back(i);
+    state[i] = kFits;
   }
   for (; before && b < before->size(); ++b) set_aside(b);
 
   // New names: those that fit keep them (of several that fit the same way, as
   // README.TXT and readme.txt, the first in sorted order), then the others get
-  // BASE~N.EXT, N counting from 1 per BASE.EXT in sorted order.
-  std::vector<uint32_t> need_alias;
-  for (uint32_t i : fresh) {
-    std::string fit;
-    if (fits_8_3(entries.host(i), &fit) && (absent.empty() || absent.count(fit) == 0)) {
-      set_short(i, fit);
-      if (index_insert(&taken, fit, i, short_of)) continue;
-      set_short(i, "");
+  // BASE~N.EXT, N counting from 1 per BASE.EXT in sorted order. What each name
+  // fits as, or its BASE.EXT, is worked out on several threads for a large
+  // directory; the names are given in order on one.
+  in_parallel(entries.size(), kThreadFrom, [&](size_t part, size_t parts) {
+    const size_t n = entries.size();
+    for (size_t i = n * part / parts, to = n * (part + 1) / parts; i < to; ++i) {
+      if (state[i] != kFits) continue;
+      if (!fits_into(entries.host(i), &entries.short_names[i])) {
+        entries.short_names[i] = stem_of(entries.host(i));
+        state[i] = kNeedsAlias;
+      }
     }
-    need_alias.push_back(i);
+  });
+  size_t aliases = 0;
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    if (state[i] == kFits) {
+      const std::string_view fit = entries.short_name(i);
+      if ((absent.empty() || absent.count(std::string(fit)) == 0) &&
+          index_insert(&taken, fit, i, short_of))
+        continue;
+      entries.short_names[i] = stem_of(entries.host(i));
+      state[i] = kNeedsAlias;
+    }
+    aliases += state[i] == kNeedsAlias;
   }
-  auto is_taken = [&](const std::string& s) { return index_find(taken, s, short_of) >= 0; };
-  for (uint32_t i : need_alias)
-    keep(i, new_short_name(entries.host(i), is_taken, absent, &m.next_number));
+  if (aliases != 0) give_aliases(m, entries, state, aliases, &taken);
   m.last = listing;
   return listing;
 }
@@ -489,11 +776,19 @@ int64_t now_ns() {
   return ns_of(t);
 }
 
-bool read_names(const std::string& dir, ReadNames* names, int* error) {
+// `size_hint`: the directory's size in bytes, which on most file systems grows
+// with its entries' names; the buffers are reserved from it and the room left
+// over is never touched.
+bool read_names(const std::string& dir, uint64_t size_hint, ReadNames* names, int* error) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) {
     *error = errno;
     return false;
+  }
+  if (size_hint > 64 * 1024 && size_hint < (uint64_t{1} << 32)) {
+    names->bytes.reserve(size_hint);
+    names->at.reserve(size_hint / 16);
+    names->kinds.reserve(size_hint / 16);
   }
   errno = 0;
   while (dirent* e = readdir(d)) {
@@ -542,7 +837,7 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
   ++changes;
   int64_t read_at = now_ns();
   ReadNames names;
-  if (!read_names(host_dir, &names, error)) return nullptr;
+  if (!read_names(host_dir, uint64_t(st.st_size), &names, error)) return nullptr;
   auto listing = build_in(memories()[host_dir], std::move(names));
 
   if (it != dirs.end()) dirs.erase(it);

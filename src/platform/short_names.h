@@ -51,7 +51,7 @@ struct NameTable {
 };
 
 // A hash table of entry numbers keyed by a name computed from the entry:
-// open addressing, a power of two of slots, at most three quarters used.
+// open addressing, at most three quarters of the slots used.
 struct NameIndex {
   static constexpr uint32_t kFree = 0xFFFFFFFF;
   std::vector<uint32_t> slots;
@@ -62,8 +62,10 @@ struct NameIndex {
 struct DirListing {
   NameTable entries;
   // The kind of each entry as the directory read told it (DT_DIR, DT_REG, ...;
-  // DT_UNKNOWN when it did not); empty for a listing built from names alone.
+  // DT_UNKNOWN when it did not), with kDotName added for a host name that
+  // begins with a dot; empty for a listing built from names alone.
   std::vector<uint8_t> kinds;
+  static constexpr uint8_t kDotName = 0x80;
   NameIndex by_short;          // 8.3 name -> entry
   mutable NameIndex by_upper;  // upper-cased cp437 host name -> entry, made at its first use
   // 8.3 names given in this run to host names the directory does not hold now
@@ -78,6 +80,11 @@ struct DirListing {
   // The entry with exactly this host name; -1: none.
   int find_host(std::string_view host) const;
 };
+
+// The most threads a large directory's listing is built on (4). Every count
+// gives the same listing; 1 builds it in order on one thread, which the tests
+// compare the others with.
+extern unsigned listing_threads;
 
 // Builds the listing of a set of host names (any order; "." and ".." are left
 // out), as the first listing of a directory in a run, with the kind of each
