@@ -249,6 +249,7 @@ bool search_step(Search* s, FindData* dta) {
       if (!entry_attr(s->next == 0 ? s->dir : s->parent, name, &attr, &st)) continue;
     } else {
       const size_t i = s->next - 2;
+      if (s->listing->is_removed(i)) continue;  // deleted by this program since
       const std::string_view short_name = s->listing->entries.short_name(i);
       if (s->looked) {
         const Search::Looked& l = (*s->looked)[i];
@@ -324,7 +325,7 @@ bool int21_find_first(const char* pattern, uint16_t attr, FindData* dta) {
   if (!resolve(pattern, Want::kPattern, &r)) return false;
   if (attr == kAttrVolume) return fail(kDosNoMoreFiles);  // no volume labels here
   int error = 0;
-  auto listing = dir_listing(r.host, &error);
+  auto listing = dir_listing(r.host, &error, ListingUse::kScan);
   if (!listing) {
     if (error == ENOENT || error == ENOTDIR) return fail(kDosPathNotFound);
     // A directory that may be entered but not read lists as empty, so the user
@@ -402,13 +403,24 @@ bool int21_delete(const char* path) {
   Resolved r;
   if (!resolve(path, Want::kExisting, &r)) return false;
   uint8_t attr;
-  struct stat st;
-  if (r.comps.empty() || !entry_attr(r.host, r.comps.back(), &attr, &st)) {
+  struct stat st = r.st;
+  if (r.comps.empty() || !entry_attr(r.host, r.comps.back(), &attr, &st, r.stat_taken)) {
     return fail(kDosAccessDenied);
   }
   if (attr & (kAttrDirectory | kAttrReadOnly)) return fail(kDosAccessDenied);
+  // The directory's listing brought up to date (read again only when it was
+  // read too soon after a change to be trusted) and its status just before, so
+  // that the listing only loses the entry instead of being read again.
+  int listing_error = 0;
+  dir_listing(r.parent_host, &listing_error);
+  struct stat dir_before;
+  const bool dir_known = stat(r.parent_host.c_str(), &dir_before) == 0;
   if (unlink(r.host.c_str()) != 0) return fail_errno(errno);
-  invalidate_listing(r.parent_host);
+  if (dir_known) {
+    listing_removed(r.parent_host, r.comps.back(), dir_before);
+  } else {
+    invalidate_listing(r.parent_host);
+  }
   return true;
 }
 

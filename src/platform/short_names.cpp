@@ -634,8 +634,13 @@ std::shared_ptr<const DirListing> build_in(DirMemory& m, ReadNames read) {
     if (before) {
       for (; b < before->size() && before->host(b) < host; ++b) set_aside(b);
       if (b < before->size() && before->host(b) == host) {
-        keep(i, before->short_name(b++));
-        continue;
+        // A name this layer removed and that has come back is found below,
+        // among the names of files gone.
+        if (!m.last->is_removed(b)) {
+          keep(i, before->short_name(b++));
+          continue;
+        }
+        ++b;
       }
     }
     if (!m.absent_short.empty()) {
@@ -706,7 +711,7 @@ int DirListing::find_host(std::string_view host) const {
       hi = mid;
     }
   }
-  if (lo == entries.size() || entries.host(lo) != host) return -1;
+  if (lo == entries.size() || entries.host(lo) != host || is_removed(lo)) return -1;
   return static_cast<int>(lo);
 }
 
@@ -720,7 +725,7 @@ int DirListing::lookup(std::string_view typed, std::string* absent_host) const {
   };
   auto short_of = [this](uint32_t e) { return entries.short_name(e); };
   std::string name(typed);
-  if (int i = index_find(by_short, name, short_of); i >= 0) return i;
+  if (int i = index_find(by_short, name, short_of); i >= 0 && !is_removed(i)) return i;
   // A host name typed exactly is that file, even where it is also the 8.3 name
   // of a file that is gone: a file renamed or copied to that name must be found
   // by it, or a later rename or create would fall on it unseen.
@@ -728,7 +733,7 @@ int DirListing::lookup(std::string_view typed, std::string* absent_host) const {
   if (exact >= 0) return exact;
   if (gone(name)) return -1;
   std::string up = upper_cp437(typed);
-  if (int i = index_find(by_short, up, short_of); i >= 0) return i;
+  if (int i = index_find(by_short, up, short_of); i >= 0 && !is_removed(i)) return i;
   if (gone(up)) return -1;
   // Host names without regard to case are looked up least often: their table is
   // made the first time.
@@ -740,7 +745,8 @@ int DirListing::lookup(std::string_view typed, std::string* absent_host) const {
       if (!key.empty()) index_insert(&by_upper, key, e, upper_of);
     }
   }
-  return index_find(by_upper, up, upper_of);
+  const int i = index_find(by_upper, up, upper_of);
+  return i >= 0 && is_removed(i) ? -1 : i;
 }
 
 namespace {
@@ -757,6 +763,7 @@ struct CachedDir {
   dev_t dev = 0;
   ino_t ino = 0;
   int64_t mtime_ns = 0, ctime_ns = 0, read_ns = 0;
+  bool patched = false;  // entries removed since the read (listing_removed)
   uint64_t last_use = 0;
   std::shared_ptr<const DirListing> listing;
 };
@@ -814,7 +821,8 @@ int64_t racy_ns(const struct stat& st) {
 
 }  // namespace
 
-std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* error) {
+std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* error,
+                                              ListingUse use) {
   struct stat st;
   if (stat(host_dir.c_str(), &st) != 0) {
     *error = errno;
@@ -829,7 +837,8 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
   if (it != dirs.end()) {
     CachedDir& c = it->second;
     if (c.dev == st.st_dev && c.ino == st.st_ino && c.mtime_ns == ns_of(st.st_mtim) &&
-        c.ctime_ns == ns_of(st.st_ctim) && c.read_ns - c.mtime_ns > racy_ns(st)) {
+        c.ctime_ns == ns_of(st.st_ctim) &&
+        (c.patched ? use == ListingUse::kLookup : c.read_ns - c.mtime_ns > racy_ns(st))) {
       c.last_use = ++use_clock;
       return c.listing;
     }
@@ -876,7 +885,7 @@ bool cached_short_entry(const std::string& host_dir, std::string_view short_name
   const DirListing& listing = *it->second.listing;
   const int i = index_find(listing.by_short, short_name,
                            [&listing](uint32_t e) { return listing.entries.short_name(e); });
-  if (i < 0) return false;
+  if (i < 0 || listing.is_removed(i)) return false;
   *host_name = std::string(listing.entries.host(i));
   if (kind)
     *kind = size_t(i) < listing.kinds.size() ? listing.kinds[size_t(i)] : uint8_t(DT_UNKNOWN);
@@ -888,6 +897,40 @@ uint64_t listing_changes() { return changes; }
 void invalidate_listing(const std::string& host_dir) {
   ++changes;
   cache().erase(host_dir);
+}
+
+void listing_removed(const std::string& host_dir, const std::string& host_name,
+                     const struct stat& dir_before) {
+  ++changes;
+  auto it = cache().find(host_dir);
+  if (it == cache().end()) return;
+  CachedDir& c = it->second;
+  auto known = memories().find(host_dir);
+  const bool current = c.dev == dir_before.st_dev && c.ino == dir_before.st_ino &&
+                       c.mtime_ns == ns_of(dir_before.st_mtim) &&
+                       c.ctime_ns == ns_of(dir_before.st_ctim) &&
+                       (c.patched || c.read_ns - c.mtime_ns > racy_ns(dir_before)) &&
+                       known != memories().end() && known->second.last == c.listing;
+  const int i = current ? c.listing->find_host(host_name) : -1;
+  struct stat after;
+  if (i < 0 || stat(host_dir.c_str(), &after) != 0 || after.st_dev != c.dev ||
+      after.st_ino != c.ino) {
+    cache().erase(it);
+    return;
+  }
+  DirMemory& m = known->second;
+  const std::string short_name(c.listing->entries.short_name(i));
+  if (!short_name.empty()) {
+    m.absent->emplace(short_name, host_name);
+    m.absent_short.emplace(host_name, short_name);
+  }
+  std::vector<bool>& removed = c.listing->removed;
+  if (removed.empty()) removed.resize(c.listing->entries.size());
+  removed[i] = true;
+  c.mtime_ns = ns_of(after.st_mtim);
+  c.ctime_ns = ns_of(after.st_ctim);
+  c.patched = true;
+  c.last_use = ++use_clock;
 }
 
 void forget_listings() {
