@@ -260,12 +260,17 @@ struct DirMemory {
   // The next N to try per BASE.EXT: numbers only grow, so a run of similar
   // names costs one try each.
   std::unordered_map<std::string, uint32_t> next_number;
+  // `last` holds only the entries whose 8.3 name is not their own name (see
+  // remember_compactly); the others get theirs again when next listed.
+  bool compact = false;
+  uint64_t last_use = 0;
 };
 
 std::unordered_map<std::string, DirMemory>& memories() {
   static std::unordered_map<std::string, DirMemory> dirs;
   return dirs;
 }
+uint64_t memory_clock = 0;
 
 // The 8.3 name a new host name gets: its own when it fits and no other file has
 // had it, else the first BASE~N.EXT not taken. `next_number` carries N on per
@@ -685,7 +690,44 @@ std::shared_ptr<const DirListing> build_in(DirMemory& m, ReadNames read) {
   }
   if (aliases != 0) give_aliases(m, entries, state, aliases, &taken);
   m.last = listing;
+  m.compact = false;
+  m.last_use = ++memory_clock;
   return listing;
+}
+
+// Names kept in compact memories at most, over all directories (about 40 bytes
+// each): past it the least recently listed directories are forgotten.
+constexpr size_t kRememberedNames = 1'000'000;
+
+// Keeps of a memory's listing only the entries whose 8.3 name is not the one a
+// fresh listing gives them first (aliases, and names that lost their own to a
+// twin): a listing that is no longer cached then costs its aliases, not all its
+// names. Listed again, the others fit as before. (What is lost: a file whose
+// 8.3 name is its own name keeps it against a new twin that sorts before it,
+// and a gone one's name stays reserved, only while its directory is cached.)
+void remember_compactly(DirMemory& m) {
+  if (m.compact || !m.last) return;
+  const DirListing& full = *m.last;
+  ReadNames kept;
+  std::vector<std::array<char, 12>> shorts;
+  std::string fit;
+  for (size_t i = 0; i < full.entries.size(); ++i) {
+    if (full.is_removed(i)) continue;
+    if (fits_8_3(full.entries.host(i), &fit) && fit == full.entries.short_name(i)) continue;
+    kept.add(full.entries.host(i));
+    shorts.push_back(full.entries.short_names[i]);
+  }
+  auto out = std::make_shared<DirListing>();
+  out->absent = m.absent;
+  out->entries.host_bytes = std::move(kept.bytes);
+  out->entries.host_at = std::move(kept.at);
+  out->entries.short_names = std::move(shorts);
+  index_init(&out->by_short, out->entries.size());
+  auto short_of = [&e = out->entries](uint32_t k) { return e.short_name(k); };
+  for (uint32_t k = 0; k < out->entries.size(); ++k)
+    index_insert(&out->by_short, out->entries.short_name(k), k, short_of);
+  m.last = std::move(out);
+  m.compact = true;
 }
 
 }  // namespace
@@ -819,7 +861,37 @@ int64_t racy_ns(const struct stat& st) {
   return coarse ? kRacyNs : kRacyFineNs;
 }
 
+// The run's memory of directories whose listings are no longer cached is kept
+// compact, and within kRememberedNames names: the least recently listed go.
+void trim_memories(const std::string& listed_now) {
+  size_t held = 0;
+  for (auto& [path, m] : memories()) {
+    auto c = cache().find(path);
+    if (path != listed_now && (c == cache().end() || c->second.listing != m.last))
+      remember_compactly(m);
+    if (m.compact) held += m.last->entries.size();
+  }
+  while (held > kRememberedNames) {
+    auto oldest = memories().end();
+    for (auto it = memories().begin(); it != memories().end(); ++it) {
+      if (it->second.compact &&
+          (oldest == memories().end() || it->second.last_use < oldest->second.last_use))
+        oldest = it;
+    }
+    if (oldest == memories().end()) break;
+    held -= oldest->second.last->entries.size();
+    memories().erase(oldest);
+  }
+}
+
 }  // namespace
+
+size_t remembered_names() {
+  size_t held = 0;
+  for (const auto& [path, m] : memories())
+    if (m.compact) held += m.last->entries.size();
+  return held;
+}
 
 std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* error,
                                               ListingUse use) {
@@ -861,12 +933,15 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
     }
     return held - largest > kCachedNames;
   };
+  bool evicted = false;
   while (!dirs.empty() && (dirs.size() >= kCachedDirs || over_budget())) {
     auto oldest = std::min_element(dirs.begin(), dirs.end(), [](const auto& a, const auto& b) {
       return a.second.last_use < b.second.last_use;
     });
     dirs.erase(oldest);
+    evicted = true;
   }
+  if (evicted) trim_memories(host_dir);
   CachedDir& c = dirs[host_dir];
   c.dev = st.st_dev;
   c.ino = st.st_ino;
@@ -962,7 +1037,7 @@ bool bind_short_name(const std::string& host_dir, const std::string& host_name,
   struct stat st;
   *exists = lstat(path.c_str(), &st) == 0;
   auto known = memories().find(host_dir);
-  if (*exists || known == memories().end() || !known->second.last) {
+  if (*exists || known == memories().end() || !known->second.last || known->second.compact) {
     // A name the directory holds, or a directory not listed yet in this run: as
     // the listing has it now.
     auto listing = dir_listing(host_dir, error);

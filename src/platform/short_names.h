@@ -131,6 +131,9 @@ void invalidate_listing(const std::string& host_dir);
 // directory reads it no more; any other listing is forgotten.
 void listing_removed(const std::string& host_dir, const std::string& host_name,
                      const struct stat& dir_before);
+// The names the run remembers of directories whose listings are not cached:
+// those whose 8.3 name is not their own, within a bound for all directories.
+size_t remembered_names();
 // Forgets every listing and every 8.3 name given (a new run).
 void forget_listings();
 

@@ -277,4 +277,42 @@ TEST(ShortNames, StayWithTheirFilesWithinARun) {
   std::filesystem::remove_all(dir);
 }
 
+// A directory whose listing has left the cache (more directories listed since
+// than it holds) is remembered by its aliases alone: a file keeps its alias and
+// a gone file's alias goes to no new one, though the directory changed while
+// it was out.
+TEST(ShortNames, AliasesOutliveTheCacheInLittleMemory) {
+  char tmpl[] = "/tmp/short_names_test.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string root = tmpl, dir = root + "/a";
+  std::filesystem::create_directory(dir);
+  for (int i = 0; i < 6; ++i) std::ofstream(dir + "/report " + std::to_string(i) + ".text");
+  for (int i = 0; i < 100; ++i) std::ofstream(dir + "/f" + std::to_string(i) + ".txt");
+  pc::dosfs::forget_listings();
+  int error = 0;
+  auto l = pc::dosfs::dir_listing(dir, &error);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(short_of(*l, "report 1.text"), "REPORT~2.TEX");
+  l.reset();
+  for (int k = 0; k < 80; ++k) {
+    const std::string other = root + "/o" + std::to_string(k);
+    std::filesystem::create_directory(other);
+    std::ofstream(other + "/x.txt");
+    ASSERT_TRUE(pc::dosfs::dir_listing(other, &error));
+  }
+  EXPECT_EQ(pc::dosfs::remembered_names(), 6u);
+  std::filesystem::remove(dir + "/report 0.text");
+  std::ofstream(dir + "/report 9.text");
+  l = pc::dosfs::dir_listing(dir, &error);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(short_of(*l, "report 1.text"), "REPORT~2.TEX");
+  EXPECT_EQ(short_of(*l, "report 9.text"), "REPORT~7.TEX");
+  EXPECT_EQ(short_of(*l, "f7.txt"), "F7.TXT");
+  std::string was;
+  EXPECT_EQ(l->lookup("REPORT~1.TEX", &was), -1);
+  EXPECT_EQ(was, "report 0.text");
+  pc::dosfs::forget_listings();
+  std::filesystem::remove_all(root);
+}
+
 }  // namespace
