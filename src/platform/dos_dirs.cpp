@@ -179,8 +179,9 @@ void look_ahead(Search* s) {
     }
     if (unknown < kLookAheadFrom) return;
   }
-  const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
-  if (n < kLookAheadFrom || threads < 2 || *s->dir_fd < 0) return;
+  if (n < kLookAheadFrom || *s->dir_fd < 0) return;
+  static const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+  if (threads < 2) return;
   auto looked = std::make_shared<std::vector<Search::Looked>>(n);
   auto work = [s, &looked, n, threads](unsigned part) {
     for (size_t i = part; i < n; i += threads) {

@@ -296,8 +296,10 @@ std::string new_short_name(std::string_view host, Taken taken, const AbsentMap& 
 // How many parts n items are worked in: one a thread, up to listing_threads and
 // the machine's threads, each of `per_thread` items at least.
 size_t parts_for(size_t n, size_t per_thread) {
-  const size_t hw = std::max(1u, std::thread::hardware_concurrency());
-  return std::min<size_t>({std::max(1u, listing_threads), hw, std::max<size_t>(1, n / per_thread)});
+  if (n / per_thread < 2 || listing_threads < 2) return 1;
+  // Asked once: the C library reads the count from /sys at every call.
+  static const size_t hw = std::max(1u, std::thread::hardware_concurrency());
+  return std::min<size_t>({listing_threads, hw, n / per_thread});
 }
 
 // Runs work(part, parts) for n items on parts_for(n, per_thread) threads; the
