@@ -180,7 +180,8 @@ void look_ahead(Search* s) {
     if (unknown < kLookAheadFrom) return;
   }
   if (n < kLookAheadFrom || *s->dir_fd < 0) return;
-  static const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+  static const unsigned machine_threads = std::thread::hardware_concurrency();
+  const unsigned threads = std::min(4u, std::max(1u, machine_threads));
   if (threads < 2) return;
   auto looked = std::make_shared<std::vector<Search::Looked>>(n);
   auto work = [s, &looked, n, threads](unsigned part) {

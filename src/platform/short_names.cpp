@@ -401,10 +401,39 @@ bool fits_into(std::string_view host, std::array<char, 12>* out) {
 // EXT's 0 to 3 from byte 6, their lengths in bytes 9 and 10.
 using Stem = std::array<char, 12>;
 
+// An ASCII name's stem, as alias_stem gives it, without a string made.
+bool ascii_stem(std::string_view host, Stem* out) {
+  for (char c : host)
+    if (static_cast<uint8_t>(c) >= 0x80) return false;
+  size_t start = 0;
+  while (start < host.size() && host[start] == '.') ++start;
+  const std::string_view rest = host.substr(start);
+  const size_t dot = rest.rfind('.');
+  auto piece = [](std::string_view from, size_t max, char* to) {
+    size_t n = 0;
+    for (; n < from.size() && n < max; ++n) {
+      uint8_t b = static_cast<uint8_t>(from[n]);
+      if (b >= 'a' && b <= 'z') b = static_cast<uint8_t>(b - 0x20);
+      to[n] = dos_name_char(b) ? static_cast<char>(b) : '_';
+    }
+    return n;
+  };
+  Stem s{};
+  size_t base = piece(dot == std::string_view::npos ? rest : rest.substr(0, dot), 6, s.data());
+  const size_t ext =
+      dot == std::string_view::npos ? 0 : piece(rest.substr(dot + 1), 3, s.data() + 6);
+  if (base == 0) s[base++] = '_';
+  s[9] = static_cast<char>(base);
+  s[10] = static_cast<char>(ext);
+  *out = s;
+  return true;
+}
+
 Stem stem_of(std::string_view host) {
+  Stem s{};
+  if (ascii_stem(host, &s)) return s;
   std::string base, ext;
   alias_stem(host, &base, &ext);
-  Stem s{};
   std::copy(base.begin(), base.end(), s.begin());
   std::copy(ext.begin(), ext.end(), s.begin() + 6);
   s[9] = static_cast<char>(base.size());
@@ -456,6 +485,7 @@ class StemCounters {
       : slots_(16), known_(known) {}
   // The N to try first.
   uint32_t start(const Stem& stem) const {
+    if (used_ == 0 && known_->empty()) return 1;
     const Slot& s = const_cast<StemCounters*>(this)->find(stem);
     if (s.next != 0) return s.next;
     if (!known_->empty()) {
@@ -466,7 +496,7 @@ class StemCounters {
   }
   // `next` is the N to try after the alias just given.
   void given(const Stem& stem, uint32_t next) {
-    if (next <= 2 && find(stem).next == 0) return;
+    if (next <= 2 && (used_ == 0 || find(stem).next == 0)) return;
     if (used_ + 1 > slots_.size() / 4 * 3) grow();
     Slot& s = find(stem);
     if (s.next == 0) ++used_;
@@ -558,8 +588,12 @@ void give_aliases(DirMemory& m, NameTable& entries, std::vector<uint8_t>& state,
         }
         entries.short_names[i] = make_alias(stem, number++);
         const std::string_view alias = entries.short_name(i);
-        if (index_find(*taken, alias, short_of) >= 0 || gone(alias)) continue;
-        if (in_parts ? own_insert(alias, i) : index_insert(taken, alias, i, short_of)) break;
+        if (gone(alias)) continue;
+        if (!in_parts) {
+          if (index_insert(taken, alias, i, short_of)) break;
+          continue;
+        }
+        if (index_find(*taken, alias, short_of) < 0 && own_insert(alias, i)) break;
       }
       next.given(stem, number);
     }
