@@ -313,7 +313,45 @@ void in_parallel(size_t n, size_t per_thread, Work work) {
   for (std::thread& t : pool) t.join();
 }
 
-constexpr size_t kThreadFrom = 16384;  // names: fewer are done faster on one thread
+constexpr size_t kThreadFrom = 131072;  // names a thread: fewer are done faster on one
+
+// A name to sort: its first 8 bytes big-endian (zero-padded), where it is and
+// its kind; so the merge reads the keys alone.
+struct NameKey {
+  uint64_t prefix;
+  uint32_t at;
+  uint8_t kind;
+};
+
+// Sorts keys by prefix, least significant byte first, each byte a pass of
+// counting into `spare` and back (a pass where every key has the same byte is
+// left out); the keys end in `keys`.
+void sort_by_prefix(NameKey* keys, NameKey* spare, size_t n) {
+  if (n < 64) {
+    std::sort(keys, keys + n,
+              [](const NameKey& a, const NameKey& b) { return a.prefix < b.prefix; });
+    return;
+  }
+  std::vector<std::array<uint32_t, 256>> counts(8);
+  for (auto& c : counts) c.fill(0);
+  for (size_t i = 0; i < n; ++i)
+    for (int b = 0; b < 8; ++b) ++counts[b][keys[i].prefix >> (8 * b) & 0xFF];
+  NameKey* from = keys;
+  NameKey* to = spare;
+  for (int b = 0; b < 8; ++b) {
+    std::array<uint32_t, 256>& c = counts[b];
+    if (c[from[0].prefix >> (8 * b) & 0xFF] == n) continue;
+    uint32_t at = 0;
+    for (uint32_t& k : c) {
+      const uint32_t here = k;
+      k = at;
+      at += here;
+    }
+    for (size_t i = 0; i < n; ++i) to[c[from[i].prefix >> (8 * b) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) std::copy(from, from + n, keys);
+}
 
 // The host names of `read` into the listing's table: sorted by byte order (by
 // an 8-byte big-endian prefix first; names hold no NUL, so a shorter name's
@@ -323,25 +361,17 @@ void sort_names(ReadNames read, DirListing* listing) {
   const bool with_kinds = read.kinds.size() == read.at.size();
   NameTable& entries = listing->entries;
   {
-    // Each key carries what the merge takes, so the merge reads the keys alone.
-    struct Key {
-      uint64_t prefix;
-      uint32_t at;
-      uint8_t kind;
-    };
     const char* base = read.bytes.data();
     const size_t n = read.at.size();
-    std::vector<Key> keys(n);
-    auto less = [base](const Key& a, const Key& b) {
+    std::vector<NameKey> keys(n);
+    auto less = [base](const NameKey& a, const NameKey& b) {
       if (a.prefix != b.prefix) return a.prefix < b.prefix;
       return std::strcmp(base + a.at, base + b.at) < 0;
     };
     // Part p of `parts` is keys [n * p / parts, n * (p + 1) / parts).
-    size_t parts_used = 1;
+    size_t parts_used = parts_for(n, kThreadFrom);
     in_parallel(n, kThreadFrom, [&](size_t part, size_t parts) {
-      if (part == 0) parts_used = parts;
-      const size_t from = n * part / parts, to = n * (part + 1) / parts;
-      for (size_t i = from; i < to; ++i) {
+      for (size_t i = n * part / parts, to = n * (part + 1) / parts; i < to; ++i) {
         const char* name = base + read.at[i];
         uint64_t p = 0;
         size_t k = 0;
@@ -349,15 +379,28 @@ void sort_names(ReadNames read, DirListing* listing) {
         if (k > 0 && k < 8) p <<= 8 * (8 - k);
         keys[i] = {p, read.at[i], with_kinds ? read.kinds[i] : uint8_t{0}};
       }
-      std::sort(keys.begin() + from, keys.begin() + to, less);
     });
     std::vector<uint32_t>().swap(read.at);
     std::vector<uint8_t>().swap(read.kinds);
+    {
+      std::vector<NameKey> spare(n);
+      in_parallel(n, kThreadFrom, [&](size_t part, size_t parts) {
+        const size_t from = n * part / parts, to = n * (part + 1) / parts;
+        sort_by_prefix(keys.data() + from, spare.data() + from, to - from);
+        // Names that share their first 8 bytes, in order of the rest.
+        for (size_t lo = from; lo < to;) {
+          size_t hi = lo + 1;
+          while (hi < to && keys[hi].prefix == keys[lo].prefix) ++hi;
+          if (hi - lo > 1) std::sort(keys.begin() + lo, keys.begin() + hi, less);
+          lo = hi;
+        }
+      });
+    }
     entries.host_at.reserve(n);
     if (with_kinds) listing->kinds.reserve(n);
     constexpr uint64_t kDot = uint64_t{'.'} << 56, kDotDot = kDot | uint64_t{'.'} << 48;
-    const Key* last = nullptr;
-    auto take = [&](const Key& k) {
+    const NameKey* last = nullptr;
+    auto take = [&](const NameKey& k) {
       if (k.prefix == kDot || k.prefix == kDotDot || k.prefix == 0) return;  // ".", "..", ""
       if (last && last->prefix == k.prefix && std::strcmp(base + last->at, base + k.at) == 0)
         return;
