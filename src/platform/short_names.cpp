@@ -40,6 +40,8 @@ uint8_t cp437_upper(uint8_t b) {
 }
 
 unsigned listing_threads = 4;
+// A thread here can start a millisecond late: fewer names are done sooner on one.
+size_t listing_names_a_thread = 131072;
 
 namespace {
 
@@ -313,8 +315,6 @@ void in_parallel(size_t n, size_t per_thread, Work work) {
   for (std::thread& t : pool) t.join();
 }
 
-constexpr size_t kThreadFrom = 131072;  // names a thread: fewer are done faster on one
-
 // A name to sort: its first 8 bytes big-endian (zero-padded), where it is and
 // its kind; so the merge reads the keys alone.
 struct NameKey {
@@ -369,8 +369,8 @@ void sort_names(ReadNames read, DirListing* listing) {
       return std::strcmp(base + a.at, base + b.at) < 0;
     };
     // Part p of `parts` is keys [n * p / parts, n * (p + 1) / parts).
-    size_t parts_used = parts_for(n, kThreadFrom);
-    in_parallel(n, kThreadFrom, [&](size_t part, size_t parts) {
+    size_t parts_used = parts_for(n, listing_names_a_thread);
+    in_parallel(n, listing_names_a_thread, [&](size_t part, size_t parts) {
       for (size_t i = n * part / parts, to = n * (part + 1) / parts; i < to; ++i) {
         const char* name = base + read.at[i];
         uint64_t p = 0;
@@ -384,7 +384,7 @@ void sort_names(ReadNames read, DirListing* listing) {
     std::vector<uint8_t>().swap(read.kinds);
     {
       std::vector<NameKey> spare(n);
-      in_parallel(n, kThreadFrom, [&](size_t part, size_t parts) {
+      in_parallel(n, listing_names_a_thread, [&](size_t part, size_t parts) {
         const size_t from = n * part / parts, to = n * (part + 1) / parts;
         sort_by_prefix(keys.data() + from, spare.data() + from, to - from);
         // Names that share their first 8 bytes, in order of the rest.
@@ -641,7 +641,7 @@ void give_aliases(DirMemory& m, NameTable& entries, std::vector<uint8_t>& state,
       next.given(stem, number);
     }
   };
-  parts_used = parts_for(aliases, kThreadFrom);
+  parts_used = parts_for(aliases, listing_names_a_thread);
   if (parts_used > 1) {
     // Each entry's part, from its BASE's first character and its EXT.
     for (uint32_t i = 0; i < n; ++i) {
@@ -745,7 +745,7 @@ std::shared_ptr<const DirListing> build_in(DirMemory& m, ReadNames read) {
   // BASE~N.EXT, N counting from 1 per BASE.EXT in sorted order. What each name
   // fits as, or its BASE.EXT, is worked out on several threads for a large
   // directory; the names are given in order on one.
-  in_parallel(entries.size(), kThreadFrom, [&](size_t part, size_t parts) {
+  in_parallel(entries.size(), listing_names_a_thread, [&](size_t part, size_t parts) {
     const size_t n = entries.size();
     for (size_t i = n * part / parts, to = n * (part + 1) / parts; i < to; ++i) {
       if (state[i] != kFits) continue;

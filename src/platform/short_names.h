@@ -87,10 +87,11 @@ struct DirListing {
   int find_host(std::string_view host) const;
 };
 
-// The most threads a large directory's listing is built on (4). Every count
-// gives the same listing; 1 builds it in order on one thread, which the tests
-// compare the others with.
+// The most threads a large directory's listing is built on (4), and the names
+// each thread takes at least (131,072). Every count gives the same listing; one
+// thread builds it in order, which the tests compare the others with.
 extern unsigned listing_threads;
+extern size_t listing_names_a_thread;
 
 // Builds the listing of a set of host names (any order; "." and ".." are left
 // out), as the first listing of a directory in a run, with the kind of each

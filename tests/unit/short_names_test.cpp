@@ -154,11 +154,14 @@ TEST(ShortNames, ManyThreadsGiveWhatOneGives) {
   std::shuffle(names.begin(), names.end(), rng);
 
   const unsigned threads = pc::dosfs::listing_threads;
+  const size_t names_a_thread = pc::dosfs::listing_names_a_thread;
   pc::dosfs::listing_threads = 1;
   auto one = build_listing(names);
   pc::dosfs::listing_threads = 4;
+  pc::dosfs::listing_names_a_thread = 8192;
   auto many = build_listing(names);
   pc::dosfs::listing_threads = threads;
+  pc::dosfs::listing_names_a_thread = names_a_thread;
 
   ASSERT_EQ(one->entries.size(), many->entries.size());
   std::vector<std::string> seen;
