@@ -57,11 +57,13 @@ poke "$cfgp/quil6.dat" 0xBF 01  # print_line_numbers
 # Start to the first screen: the rows of bench/start_vs_file_managers.sh.
 SIZES="1000 100000 $big" RUNS=$runs bash "$here/bench/start_vs_file_managers.sh" "$build" |
   tee "$work/start"
-while read -r _ share n om omin omax _; do
+while read -r _ share n _ om omin omax _; do
   read -r lm lmin lmax < <(awk -v s="$share" -v n="$n" '$1 == "start" && $2 == s && $3 == n && $4 == "ls" \
     {print $5, $6, $7}' "$work/start")
-  ratio=$(awk -v a="$om" -v b="$lm" 'BEGIN {printf "%.2fx", a / b}')
-  rows+=("start to first screen, $n files, $share% aliases|$om ms ($omin-$omax)|ls $lm ms ($lmin-$lmax)|$ratio the time")
+  read -r fm < <(awk -v s="$share" -v n="$n" '$1 == "start" && $2 == s && $3 == n && $4 == "floor" \
+    {print $5}' "$work/start")
+  ratio=$(awk -v a="$om" -v b="$lm" -v f="$fm" 'BEGIN {printf "%.2fx ls, %.2fx the floor", a / b, a / f}')
+  rows+=("start to first screen, $n files, $share% aliases|$om ms ($omin-$omax)|ls $lm ms ($lmin-$lmax); floor $fm ms|$ratio")
 done < <(awk '$1 == "start" && $4 == "quillmate"' "$work/start")
 while read -r _ share per_entry _ _ _ _ _ _ n_to _; do
   rows+=("memory of the listing, $n_to files, ${share%:}% aliases|$per_entry bytes an entry|||")
