@@ -5,8 +5,10 @@
 # listing read before, the other tool as a whole process, interleaved, after a
 # warm-up run of each (disk caches warm on both sides). Each figure is the
 # median of the runs with their min and max.
-#   - start to the first page of a directory of 1,000, 100,000 and 1,000,000
-#     files against `ls DIR` (bench/start_vs_ls.sh), with the program's peak memory;
+#   - start to the first screen of a directory of 1,000, 100,000 and 1,000,000
+#     files, 55% and 10% of whose names need an 8.3 alias, against `ls DIR`,
+#     the floor of a start and the file managers nnn, mc and vifm where
+#     installed (bench/start_vs_file_managers.sh), with the peak memory of each;
 #   - printing 100 MB with header and line numbers to a redirect file (Enter
 #     to the file closed) against `pr -n -h X -l 66 -w 80 FILE > OUT`.
 # Then every other standalone side-by-side script, bench/*_vs_*.sh,
@@ -15,7 +17,8 @@
 # environment, and the summary table.
 # Usage: bench/compare.sh [BUILD_DIR]  (a Release build with QUIL_BENCH=ON;
 # built into build/release-bench when not given)
-# Environment: RUNS (5), BIG_FILES (1000000), PRINT_MB (100).
+# Environment: RUNS (5), BIG_FILES (1000000), PRINT_MB (100), KEEP (where the
+# start's sample directories are kept between runs; see that script).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,13 +54,20 @@ make_quiet_settings "$drive" "$bin" "$cfgp"
 poke "$cfgp/quil6.dat" 0x05 00  # header_off
 poke "$cfgp/quil6.dat" 0xBF 01  # print_line_numbers
 
-# Start to the first page: the rows of bench/start_vs_ls.sh.
-SIZES="1000 100000 $big" RUNS=$runs bash "$here/bench/start_vs_ls.sh" "$build" | tee "$work/start"
-while read -r n om range lm lrange ratio _; do
-  rows+=("start to first page, $n files|$om ms $range|ls $lm ms $lrange|$ratio the time")
-done < <(awk '$1 ~ /^[0-9]+$/' "$work/start")
-read -r per_entry n_from n_to < <(awk '/^memory:/ {gsub(/[(),]/, ""); print $2, $7, $9}' "$work/start") || true
-[[ -n "${per_entry:-}" ]] && rows+=("memory of the listing, $n_to files|$per_entry bytes an entry|||")
+# Start to the first screen: the rows of bench/start_vs_file_managers.sh.
+SIZES="1000 100000 $big" RUNS=$runs bash "$here/bench/start_vs_file_managers.sh" "$build" |
+  tee "$work/start"
+while read -r _ share n _ om omin omax _; do
+  read -r lm lmin lmax < <(awk -v s="$share" -v n="$n" '$1 == "start" && $2 == s && $3 == n && $4 == "ls" \
+    {print $5, $6, $7}' "$work/start")
+  read -r fm < <(awk -v s="$share" -v n="$n" '$1 == "start" && $2 == s && $3 == n && $4 == "floor" \
+    {print $5}' "$work/start")
+  ratio=$(awk -v a="$om" -v b="$lm" -v f="$fm" 'BEGIN {printf "%.2fx ls, %.2fx the floor", a / b, a / f}')
+  rows+=("start to first screen, $n files, $share% aliases|$om ms ($omin-$omax)|ls $lm ms ($lmin-$lmax); floor $fm ms|$ratio")
+done < <(awk '$1 == "start" && $4 == "quillmate"' "$work/start")
+while read -r _ share per_entry _ _ _ _ _ _ n_to _; do
+  rows+=("memory of the listing, $n_to files, ${share%:}% aliases|$per_entry bytes an entry|||")
+done < <(awk '$1 == "memory"' "$work/start" | tr -d '(),')
 
 echo
 echo "== print ${print_mb} MB, header and line numbers, to a redirect file vs pr (median of $runs, ms)"
@@ -94,7 +104,7 @@ rm -rf "$p" "$work/pr.out"
 for s in "$here"/bench/*_vs_*.sh "$here"/bench/terminal_bytes.sh "$here"/bench/idle_wakeups.sh; do
   [[ -f "$s" ]] || continue
   name=$(basename "$s" .sh)
-  [[ $name == start_vs_ls ]] && continue  # run above
+  [[ $name == start_vs_file_managers ]] && continue  # run above
   echo
   echo "== $name"
   case $name in
@@ -144,3 +154,5 @@ for r in "${rows[@]}"; do
   IFS='|' read -r a b c d <<<"$r"
   printf '| %s | %s | %s | %s |\n' "$a" "$b" "$c" "$d"
 done
+echo
+sed -n '/^== start to the first complete screen/,$p' "$work/start"

@@ -269,7 +269,32 @@ void SortEntries(uint32_t first, uint32_t count) {
     sorted = !KeyLess(k, previous);
     previous = k;
   }
-  if (!sorted) {
+  if (!sorted && !by_extension && offset == 0) {
+    // Keys from the first byte: the entries themselves are merged in place, with
+    // a buffer of half of them, and equal keys keep their order.
+    struct Entry {
+      char bytes[kEntrySize];
+    };
+    const uint64_t hi_mask = length >= 8 ? ~uint64_t{0} : ~(~uint64_t{0} >> (8 * length));
+    const uint32_t lo_mask = length <= 8    ? 0
+                             : length >= 12 ? ~uint32_t{0}
+                                            : ~(~uint32_t{0} >> (8 * (length - 8)));
+    auto hi_of = [hi_mask](const Entry& e) {
+      uint64_t v;
+      std::memcpy(&v, e.bytes, 8);
+      return __builtin_bswap64(v) & hi_mask;
+    };
+    auto lo_of = [lo_mask](const Entry& e) {
+      uint32_t v;
+      std::memcpy(&v, e.bytes + 8, 4);
+      return __builtin_bswap32(v) & lo_mask;
+    };
+    Entry* entries = reinterpret_cast<Entry*>(base);
+    std::stable_sort(entries, entries + count, [&](const Entry& a, const Entry& b) {
+      const uint64_t ha = hi_of(a), hb = hi_of(b);
+      return ha != hb ? ha < hb : lo_of(a) < lo_of(b);
+    });
+  } else if (!sorted) {
     // The items live only while the run is sorted.
     std::vector<SortItem> items(count);
     for (uint32_t i = 0; i < count; ++i) {

@@ -90,7 +90,8 @@ struct Search {
   bool dots = false;   // "." and ".." come first (not in a drive's root)
   uint16_t attr = 0;
   Fcb pattern{};
-  size_t next = 0;  // 0 ".", 1 "..", then the listing's entries
+  bool match_all = false;  // the pattern is all '?': every name matches
+  size_t next = 0;         // 0 ".", 1 "..", then the listing's entries
   // The directory, held open so each entry is looked at relative to it rather
   // than through its whole path; -1 when it could not be opened.
   std::shared_ptr<int> dir_fd;
@@ -144,9 +145,9 @@ bool listed_entry_attr(const Search& s, const std::string& host_name, uint8_t* a
 // counts as what it points to; some file systems tell no kind).
 bool attr_of_kind(const Search& s, size_t i, uint8_t* attr) {
   if (!s.kinds_only || i >= s.listing->kinds.size()) return false;
-  const std::string_view host = s.listing->entries[i].host;
-  const uint8_t hidden = host.size() > 1 && host[0] == '.' ? kAttrHidden : 0;
-  switch (s.listing->kinds[i]) {
+  const uint8_t kind = s.listing->kinds[i];
+  const uint8_t hidden = kind & DirListing::kDotName ? kAttrHidden : 0;
+  switch (kind & ~DirListing::kDotName) {
     case DT_DIR:
       *attr = kAttrDirectory | hidden;
       return true;
@@ -172,11 +173,16 @@ void look_ahead(Search* s) {
   // Entries whose kind the directory read told need no look-up at all.
   if (s->kinds_only && s->listing->kinds.size() == n) {
     size_t unknown = 0;
-    for (uint8_t k : s->listing->kinds) unknown += k == DT_UNKNOWN || k == DT_LNK;
+    for (uint8_t k : s->listing->kinds) {
+      k &= static_cast<uint8_t>(~DirListing::kDotName);
+      unknown += k == DT_UNKNOWN || k == DT_LNK;
+    }
     if (unknown < kLookAheadFrom) return;
   }
-  const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
-  if (n < kLookAheadFrom || threads < 2 || *s->dir_fd < 0) return;
+  if (n < kLookAheadFrom || *s->dir_fd < 0) return;
+  static const unsigned machine_threads = std::thread::hardware_concurrency();
+  const unsigned threads = std::min(4u, std::max(1u, machine_threads));
+  if (threads < 2) return;
   auto looked = std::make_shared<std::vector<Search::Looked>>(n);
   auto work = [s, &looked, n, threads](unsigned part) {
     for (size_t i = part; i < n; i += threads) {
@@ -244,22 +250,25 @@ bool search_step(Search* s, FindData* dta) {
       if (!fcb_match(s->pattern, fcb_of_name(name))) continue;
       if (!entry_attr(s->next == 0 ? s->dir : s->parent, name, &attr, &st)) continue;
     } else {
-      const NameEntry e = s->listing->entries[s->next - 2];
+      const size_t i = s->next - 2;
+      if (s->listing->is_removed(i)) continue;  // deleted by this program since
+      const std::string_view short_name = s->listing->entries.short_name(i);
       if (s->looked) {
-        const Search::Looked& l = (*s->looked)[s->next - 2];
+        const Search::Looked& l = (*s->looked)[i];
         if (!l.ok) continue;  // no match, or gone since the listing was read
         if ((l.attr & (kAttrHidden | kAttrSystem | kAttrDirectory)) & ~s->attr) continue;
-        fill_dta(s, dta, e.short_name, l.attr, l.mtime, l.size);
+        fill_dta(s, dta, short_name, l.attr, l.mtime, l.size);
         return true;
       }
-      if (!fcb_match(s->pattern, fcb_of_name(e.short_name))) continue;
-      if (attr_of_kind(*s, s->next - 2, &attr)) {
+      if (!s->match_all && !fcb_match(s->pattern, fcb_of_name(short_name))) continue;
+      if (attr_of_kind(*s, i, &attr)) {
         if ((attr & (kAttrHidden | kAttrSystem | kAttrDirectory)) & ~s->attr) continue;
-        fill_dta(s, dta, e.short_name, attr, 0, 0);
+        fill_dta(s, dta, short_name, attr, 0, 0);
         return true;
       }
-      if (!listed_entry_attr(*s, std::string(e.host), &attr, &st)) continue;  // gone since read
-      name = e.short_name;
+      const std::string host(s->listing->entries.host(i));
+      if (!listed_entry_attr(*s, host, &attr, &st)) continue;  // gone since read
+      name = short_name;
     }
     if ((attr & (kAttrHidden | kAttrSystem | kAttrDirectory)) & ~s->attr) continue;
     fill_dta(s, dta, name, attr, st.st_mtim.tv_sec,
@@ -318,7 +327,7 @@ bool int21_find_first(const char* pattern, uint16_t attr, FindData* dta) {
   if (!resolve(pattern, Want::kPattern, &r)) return false;
   if (attr == kAttrVolume) return fail(kDosNoMoreFiles);  // no volume labels here
   int error = 0;
-  auto listing = dir_listing(r.host, &error);
+  auto listing = dir_listing(r.host, &error, ListingUse::kScan);
   if (!listing) {
     if (error == ENOENT || error == ENOTDIR) return fail(kDosPathNotFound);
     // A directory that may be entered but not read lists as empty, so the user
@@ -345,6 +354,7 @@ bool int21_find_first(const char* pattern, uint16_t attr, FindData* dta) {
   s.attr = attr;
   s.kinds_only = dta->kinds_only != 0;
   s.pattern = fcb_of_pattern(r.leaf);
+  s.match_all = std::all_of(s.pattern.begin(), s.pattern.end(), [](char c) { return c == '?'; });
   s.dir_fd = open_dir_fd(s.dir);
   s.euid = geteuid();
   struct statvfs vfs;
@@ -395,13 +405,24 @@ bool int21_delete(const char* path) {
   Resolved r;
   if (!resolve(path, Want::kExisting, &r)) return false;
   uint8_t attr;
-  struct stat st;
-  if (r.comps.empty() || !entry_attr(r.host, r.comps.back(), &attr, &st)) {
+  struct stat st = r.st;
+  if (r.comps.empty() || !entry_attr(r.host, r.comps.back(), &attr, &st, r.stat_taken)) {
     return fail(kDosAccessDenied);
   }
   if (attr & (kAttrDirectory | kAttrReadOnly)) return fail(kDosAccessDenied);
+  // The directory's listing brought up to date (read again only when it was
+  // read too soon after a change to be trusted) and its status just before, so
+  // that the listing only loses the entry instead of being read again.
+  int listing_error = 0;
+  dir_listing(r.parent_host, &listing_error);
+  struct stat dir_before;
+  const bool dir_known = stat(r.parent_host.c_str(), &dir_before) == 0;
   if (unlink(r.host.c_str()) != 0) return fail_errno(errno);
-  invalidate_listing(r.parent_host);
+  if (dir_known) {
+    listing_removed(r.parent_host, r.comps.back(), dir_before);
+  } else {
+    invalidate_listing(r.parent_host);
+  }
   return true;
 }
 

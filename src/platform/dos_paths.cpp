@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <limits.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -348,6 +349,11 @@ uint16_t dos_error() { return last_error; }
 void dos_configure(const std::string& drive_c_root,
                    const std::vector<std::pair<char, std::string>>& extra,
                    const std::string& start_host_dir) {
+  // The listings of huge directories and their passing buffers are blocks of
+  // megabytes: each is mapped on its own, so a freed one goes back to the system
+  // at once. (A threshold that is set stays; the C library would otherwise raise
+  // it to the largest block freed, and keep freed blocks below it.)
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   for (Drive& d : drives) d = Drive{};
   drives[2] = Drive{true, canonical(drive_c_root.empty() ? "/" : drive_c_root), {}};
   for (const auto& [letter, dir] : extra) {

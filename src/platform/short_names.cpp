@@ -7,7 +7,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "platform/cp437.h"
 
@@ -36,6 +38,10 @@ uint8_t cp437_upper(uint8_t b) {
       return b;
   }
 }
+
+unsigned listing_threads = 4;
+// A thread here can start a millisecond late: fewer names are done sooner on one.
+size_t listing_names_a_thread = 131072;
 
 namespace {
 
@@ -188,18 +194,22 @@ namespace {
 
 uint64_t hash_of(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
+// The slot a hash starts at in a table of n slots: the hash's high bits scaled
+// to n, so n need not be a power of two.
+inline size_t slot_of(uint64_t hash, size_t n) {
+  return static_cast<size_t>((static_cast<unsigned __int128>(hash) * n) >> 64);
+}
+
 void index_init(NameIndex* index, size_t entries) {
-  size_t n = 16;
-  while (n < entries + entries / 3) n *= 2;
-  index->slots.assign(n, NameIndex::kFree);
+  index->slots.assign(std::max<size_t>(16, entries + entries / 3 + 1), NameIndex::kFree);
 }
 
 // Puts `entry` under `key` unless an entry with an equal key is there already;
 // key_of gives the key of an entry in the table.
 template <typename KeyOf>
 bool index_insert(NameIndex* index, std::string_view key, uint32_t entry, KeyOf key_of) {
-  const size_t mask = index->slots.size() - 1;
-  for (size_t i = hash_of(key) & mask;; i = (i + 1) & mask) {
+  const size_t n = index->slots.size();
+  for (size_t i = slot_of(hash_of(key), n);; i = i + 1 == n ? 0 : i + 1) {
     uint32_t& s = index->slots[i];
     if (s == NameIndex::kFree) {
       s = entry;
@@ -212,8 +222,8 @@ bool index_insert(NameIndex* index, std::string_view key, uint32_t entry, KeyOf 
 template <typename KeyOf>
 int index_find(const NameIndex& index, std::string_view key, KeyOf key_of) {
   if (index.slots.empty()) return -1;
-  const size_t mask = index.slots.size() - 1;
-  for (size_t i = hash_of(key) & mask;; i = (i + 1) & mask) {
+  const size_t n = index.slots.size();
+  for (size_t i = slot_of(hash_of(key), n);; i = i + 1 == n ? 0 : i + 1) {
     const uint32_t s = index.slots[i];
     if (s == NameIndex::kFree) return -1;
     if (key_of(s) == key) return static_cast<int>(s);
@@ -252,12 +262,17 @@ struct DirMemory {
   // The next N to try per BASE.EXT: numbers only grow, so a run of similar
   // names costs one try each.
   std::unordered_map<std::string, uint32_t> next_number;
+  // `last` holds only the entries whose 8.3 name is not their own name (see
+  // remember_compactly); the others get theirs again when next listed.
+  bool compact = false;
+  uint64_t last_use = 0;
 };
 
 std::unordered_map<std::string, DirMemory>& memories() {
   static std::unordered_map<std::string, DirMemory> dirs;
   return dirs;
 }
+uint64_t memory_clock = 0;
 
 // The 8.3 name a new host name gets: its own when it fits and no other file has
 // had it, else the first BASE~N.EXT not taken. `next_number` carries N on per
@@ -280,45 +295,387 @@ std::string new_short_name(std::string_view host, Taken taken, const AbsentMap& 
   return alias;
 }
 
+// How many parts n items are worked in: one a thread, up to listing_threads and
+// the machine's threads, each of `per_thread` items at least.
+size_t parts_for(size_t n, size_t per_thread) {
+  if (n / per_thread < 2 || listing_threads < 2) return 1;
+  // Asked once: the C library reads the count from /sys at every call.
+  static const size_t hw = std::max(1u, std::thread::hardware_concurrency());
+  return std::min<size_t>({listing_threads, hw, n / per_thread});
+}
+
+// Runs work(part, parts) for n items on parts_for(n, per_thread) threads; the
+// calling thread takes part 0.
+template <typename Work>
+void in_parallel(size_t n, size_t per_thread, Work work) {
+  const size_t parts = parts_for(n, per_thread);
+  std::vector<std::thread> pool;
+  for (size_t p = 1; p < parts; ++p) pool.emplace_back(work, p, parts);
+  work(size_t{0}, parts);
+  for (std::thread& t : pool) t.join();
+}
+
+// A name to sort: its first 8 bytes big-endian (zero-padded), where it is and
+// its kind; so the merge reads the keys alone.
+struct NameKey {
+  uint64_t prefix;
+  uint32_t at;
+  uint8_t kind;
+};
+
+// Sorts keys by prefix, least significant byte first, each byte a pass of
+// counting into `spare` and back (a pass where every key has the same byte is
+// left out); the keys end in `keys`.
+void sort_by_prefix(NameKey* keys, NameKey* spare, size_t n) {
+  if (n < 64) {
+    std::sort(keys, keys + n,
+              [](const NameKey& a, const NameKey& b) { return a.prefix < b.prefix; });
+    return;
+  }
+  std::vector<std::array<uint32_t, 256>> counts(8);
+  for (auto& c : counts) c.fill(0);
+  for (size_t i = 0; i < n; ++i)
+    for (int b = 0; b < 8; ++b) ++counts[b][keys[i].prefix >> (8 * b) & 0xFF];
+  NameKey* from = keys;
+  NameKey* to = spare;
+  for (int b = 0; b < 8; ++b) {
+    std::array<uint32_t, 256>& c = counts[b];
+    if (c[from[0].prefix >> (8 * b) & 0xFF] == n) continue;
+    uint32_t at = 0;
+    for (uint32_t& k : c) {
+      const uint32_t here = k;
+      k = at;
+      at += here;
+    }
+    for (size_t i = 0; i < n; ++i) to[c[from[i].prefix >> (8 * b) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) std::copy(from, from + n, keys);
+}
+
 // The host names of `read` into the listing's table: sorted by byte order (by
 // an 8-byte big-endian prefix first; names hold no NUL, so a shorter name's
-// zero padding sorts it first), ".", ".." and doubles left out.
+// zero padding sorts it first), ".", ".." and doubles left out. A large
+// directory is sorted in parts on several threads and the parts merged.
 void sort_names(ReadNames read, DirListing* listing) {
   const bool with_kinds = read.kinds.size() == read.at.size();
   NameTable& entries = listing->entries;
   {
-    struct Key {
-      uint64_t prefix;
-      uint32_t index;
-    };
     const char* base = read.bytes.data();
-    std::vector<Key> keys(read.at.size());
-    for (uint32_t i = 0; i < keys.size(); ++i) {
-      const char* n = base + read.at[i];
-      uint64_t p = 0;
-      size_t k = 0;
-      for (; k < 8 && n[k] != '\0'; ++k) p = p << 8 | static_cast<uint8_t>(n[k]);
-      if (k > 0 && k < 8) p <<= 8 * (8 - k);
-      keys[i] = {p, i};
-    }
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    const size_t n = read.at.size();
+    std::vector<NameKey> keys(n);
+    auto less = [base](const NameKey& a, const NameKey& b) {
       if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      return std::strcmp(base + read.at[a.index], base + read.at[b.index]) < 0;
+      return std::strcmp(base + a.at, base + b.at) < 0;
+    };
+    // Part p of `parts` is keys [n * p / parts, n * (p + 1) / parts).
+    size_t parts_used = parts_for(n, listing_names_a_thread);
+    in_parallel(n, listing_names_a_thread, [&](size_t part, size_t parts) {
+      for (size_t i = n * part / parts, to = n * (part + 1) / parts; i < to; ++i) {
+        const char* name = base + read.at[i];
+        uint64_t p = 0;
+        size_t k = 0;
+        for (; k < 8 && name[k] != '\0'; ++k) p = p << 8 | static_cast<uint8_t>(name[k]);
+        if (k > 0 && k < 8) p <<= 8 * (8 - k);
+        keys[i] = {p, read.at[i], with_kinds ? read.kinds[i] : uint8_t{0}};
+      }
     });
-    entries.host_at.reserve(keys.size());
-    if (with_kinds) listing->kinds.reserve(keys.size());
-    std::string_view last;
-    for (const Key& k : keys) {
-      std::string_view n = base + read.at[k.index];
-      if (n == "." || n == ".." || n.empty()) continue;
-      if (!entries.host_at.empty() && n == last) continue;
-      last = n;
-      entries.host_at.push_back(read.at[k.index]);
-      if (with_kinds) listing->kinds.push_back(read.kinds[k.index]);
+    std::vector<uint32_t>().swap(read.at);
+    std::vector<uint8_t>().swap(read.kinds);
+    {
+      std::vector<NameKey> spare(n);
+      in_parallel(n, listing_names_a_thread, [&](size_t part, size_t parts) {
+        const size_t from = n * part / parts, to = n * (part + 1) / parts;
+        sort_by_prefix(keys.data() + from, spare.data() + from, to - from);
+        // Names that share their first 8 bytes, in order of the rest.
+        for (size_t lo = from; lo < to;) {
+          size_t hi = lo + 1;
+          while (hi < to && keys[hi].prefix == keys[lo].prefix) ++hi;
+          if (hi - lo > 1) std::sort(keys.begin() + lo, keys.begin() + hi, less);
+          lo = hi;
+        }
+      });
+    }
+    entries.host_at.reserve(n);
+    if (with_kinds) listing->kinds.reserve(n);
+    constexpr uint64_t kDot = uint64_t{'.'} << 56, kDotDot = kDot | uint64_t{'.'} << 48;
+    const NameKey* last = nullptr;
+    auto take = [&](const NameKey& k) {
+      if (k.prefix == kDot || k.prefix == kDotDot || k.prefix == 0) return;  // ".", "..", ""
+      if (last && last->prefix == k.prefix && std::strcmp(base + last->at, base + k.at) == 0)
+        return;
+      last = &k;
+      entries.host_at.push_back(k.at);
+      if (with_kinds)
+        listing->kinds.push_back(k.prefix >> 56 == '.' ? k.kind | DirListing::kDotName : k.kind);
+    };
+    // The parts merged: the least of their heads, a few at most, each time.
+    std::vector<size_t> head(parts_used), end(parts_used);
+    for (size_t p = 0; p < parts_used; ++p)
+      head[p] = n * p / parts_used, end[p] = n * (p + 1) / parts_used;
+    for (;;) {
+      size_t best = parts_used;
+      for (size_t p = 0; p < parts_used; ++p) {
+        if (head[p] == end[p]) continue;
+        if (best == parts_used || less(keys[head[p]], keys[head[best]])) best = p;
+      }
+      if (best == parts_used) break;
+      take(keys[head[best]++]);
     }
   }
   entries.host_bytes = std::move(read.bytes);
   entries.short_names.assign(entries.size(), std::array<char, 12>{});
+}
+
+// How a new name of a listing gets its 8.3 name.
+// kNeedsAlias and up: the entry needs an alias (given by part state - kNeedsAlias).
+enum : uint8_t { kKept, kFits, kNeedsAlias };
+
+// A host name's 8.3 form into a 12-byte field, NUL-padded; false when it has none.
+bool fits_into(std::string_view host, std::array<char, 12>* out) {
+  std::string fit;
+  if (!fits_8_3(host, &fit)) return false;
+  out->fill('\0');
+  std::copy(fit.begin(), fit.end(), out->begin());
+  return true;
+}
+
+// BASE and EXT of an alias, in 12 bytes: BASE's 1 to 6 characters from byte 0,
+// EXT's 0 to 3 from byte 6, their lengths in bytes 9 and 10.
+using Stem = std::array<char, 12>;
+
+// An ASCII name's stem, as alias_stem gives it, without a string made.
+bool ascii_stem(std::string_view host, Stem* out) {
+  for (char c : host)
+    if (static_cast<uint8_t>(c) >= 0x80) return false;
+  size_t start = 0;
+  while (start < host.size() && host[start] == '.') ++start;
+  const std::string_view rest = host.substr(start);
+  const size_t dot = rest.rfind('.');
+  auto piece = [](std::string_view from, size_t max, char* to) {
+    size_t n = 0;
+    for (; n < from.size() && n < max; ++n) {
+      uint8_t b = static_cast<uint8_t>(from[n]);
+      if (b >= 'a' && b <= 'z') b = static_cast<uint8_t>(b - 0x20);
+      to[n] = dos_name_char(b) ? static_cast<char>(b) : '_';
+    }
+    return n;
+  };
+  Stem s{};
+  size_t base = piece(dot == std::string_view::npos ? rest : rest.substr(0, dot), 6, s.data());
+  const size_t ext =
+      dot == std::string_view::npos ? 0 : piece(rest.substr(dot + 1), 3, s.data() + 6);
+  if (base == 0) s[base++] = '_';
+  s[9] = static_cast<char>(base);
+  s[10] = static_cast<char>(ext);
+  *out = s;
+  return true;
+}
+
+Stem stem_of(std::string_view host) {
+  Stem s{};
+  if (ascii_stem(host, &s)) return s;
+  std::string base, ext;
+  alias_stem(host, &base, &ext);
+  std::copy(base.begin(), base.end(), s.begin());
+  std::copy(ext.begin(), ext.end(), s.begin() + 6);
+  s[9] = static_cast<char>(base.size());
+  s[10] = static_cast<char>(ext.size());
+  return s;
+}
+
+std::string stem_key(const Stem& s) {
+  return std::string(s.data(), size_t(s[9])) + "." + std::string(s.data() + 6, size_t(s[10]));
+}
+
+// The most aliases one BASE.EXT can give: ~N takes the whole base from there on.
+constexpr uint32_t kMaxAliasNumber = 9'999'999;
+
+// BASE~N.EXT of a stem, NUL-padded to 12 bytes; N up to kMaxAliasNumber. The
+// base gives way to the number: BASE's first 6 characters up to ~9, 5 up to
+// ~99, and so on.
+std::array<char, 12> make_alias(const Stem& stem, uint32_t n) {
+  char digits[10];
+  size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  char tail[11];
+  tail[0] = '~';
+  for (size_t k = 0; k < count; ++k) tail[1 + k] = digits[count - 1 - k];
+  const size_t tail_len = std::min<size_t>(1 + count, 8);
+  const size_t base_len = std::min<size_t>(size_t(stem[9]), 8 - tail_len);
+  std::array<char, 12> out{};
+  size_t at = 0;
+  for (size_t k = 0; k < base_len; ++k) out[at++] = stem[k];
+  for (size_t k = 0; k < tail_len; ++k) out[at++] = tail[k];
+  if (stem[10] != 0) {
+    out[at++] = '.';
+    for (int k = 0; k < stem[10]; ++k) out[at++] = stem[6 + k];
+  }
+  return out;
+}
+
+// The next N of the BASE.EXTs while a listing gives its aliases. Only those
+// that have given more than one alias are counted, in the listing's table and
+// then in the run's memory of the directory: for any other, a name's first
+// try (~1) is free, or taken and the next is free, as a table of every BASE.EXT
+// would have it with far more memory.
+class StemCounters {
+ public:
+  explicit StemCounters(const std::unordered_map<std::string, uint32_t>* known)
+      : slots_(16), known_(known) {}
+  // The N to try first.
+  uint32_t start(const Stem& stem) const {
+    if (used_ == 0 && known_->empty()) return 1;
+    const Slot& s = const_cast<StemCounters*>(this)->find(stem);
+    if (s.next != 0) return s.next;
+    if (!known_->empty()) {
+      auto it = known_->find(stem_key(stem));
+      if (it != known_->end()) return it->second;
+    }
+    return 1;
+  }
+  // `next` is the N to try after the alias just given.
+  void given(const Stem& stem, uint32_t next) {
+    if (next <= 2 && (used_ == 0 || find(stem).next == 0)) return;
+    if (used_ + 1 > slots_.size() / 4 * 3) grow();
+    Slot& s = find(stem);
+    if (s.next == 0) ++used_;
+    s.stem = stem;
+    s.next = next;
+  }
+  void keep(std::unordered_map<std::string, uint32_t>* known) const {
+    for (const Slot& s : slots_) {
+      if (s.next == 0) continue;
+      uint32_t& n = (*known)[stem_key(s.stem)];
+      n = std::max(n, s.next);
+    }
+  }
+
+ private:
+  struct Slot {
+    Stem stem{};
+    uint32_t next = 0;  // 0: a free slot
+  };
+  Slot& find(const Stem& stem) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash_of(std::string_view(stem.data(), 11)) & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.next == 0 || std::memcmp(s.stem.data(), stem.data(), 11) == 0) return s;
+    }
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old)
+      if (s.next != 0) find(s.stem) = s;
+  }
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  const std::unordered_map<std::string, uint32_t>* known_;
+};
+
+// The aliases of the entries that need one, in sorted order: BASE~N.EXT with
+// the first N of its BASE.EXT that no entry has and no gone file had.
+//
+// A large directory's aliases are given on several threads, each taking the
+// BASE.EXTs whose EXT and first BASE character fall to it. Two BASE.EXTs give
+// the same alias only when they share both (the alias keeps at least one
+// character of BASE up to ~999999), so each thread sees every alias that could
+// take one of its own, and the result is the one thread's in order. A thread
+// that reaches ~1000000 stops them all, and the aliases are given in order on
+// one thread.
+void give_aliases(DirMemory& m, NameTable& entries, std::vector<uint8_t>& state, size_t aliases,
+                  NameIndex* taken) {
+  const AbsentMap& absent = *m.absent;
+  auto short_of = [&entries](uint32_t e) { return entries.short_name(e); };
+  auto gone = [&absent](std::string_view s) {
+    return !absent.empty() && absent.count(std::string(s)) != 0;
+  };
+  const size_t n = entries.size();
+  std::atomic<bool> too_many{false};
+  std::vector<std::unique_ptr<StemCounters>> counters;
+  size_t parts_used = 1;
+  auto work = [&](size_t part, size_t parts, bool in_parts) {
+    NameIndex own;  // this part's aliases given so far, grown as they come
+    size_t owned = 0;
+    index_init(&own, in_parts ? aliases / parts : 0);
+    auto own_insert = [&](std::string_view alias, uint32_t i) {
+      if (owned + 1 > own.slots.size() / 4 * 3) {
+        NameIndex bigger;
+        index_init(&bigger, own.slots.size() * 2);
+        for (uint32_t e : own.slots)
+          if (e != NameIndex::kFree) index_insert(&bigger, short_of(e), e, short_of);
+        own = std::move(bigger);
+      }
+      if (!index_insert(&own, alias, i, short_of)) return false;
+      ++owned;
+      return true;
+    };
+    StemCounters& next = *counters[part];
+    for (uint32_t i = 0; i < n && !too_many; ++i) {
+      if (state[i] < kNeedsAlias || (in_parts && state[i] != kNeedsAlias + part)) continue;
+      const Stem stem = entries.short_names[i];
+      uint32_t number = next.start(stem);
+      for (;;) {
+        if (number > kMaxAliasNumber) {
+          // Past the last number the name has no 8.3 name: only its host name finds it.
+          entries.short_names[i] = {};
+          break;
+        }
+        if (in_parts && number >= 1'000'000) {
+          too_many = true;
+          break;
+        }
+        entries.short_names[i] = make_alias(stem, number++);
+        const std::string_view alias = entries.short_name(i);
+        if (gone(alias)) continue;
+        if (!in_parts) {
+          if (index_insert(taken, alias, i, short_of)) break;
+          continue;
+        }
+        if (index_find(*taken, alias, short_of) < 0 && own_insert(alias, i)) break;
+      }
+      next.given(stem, number);
+    }
+  };
+  parts_used = parts_for(aliases, listing_names_a_thread);
+  if (parts_used > 1) {
+    // Each entry's part, from its BASE's first character and its EXT.
+    for (uint32_t i = 0; i < n; ++i) {
+      if (state[i] != kNeedsAlias) continue;
+      const Stem& stem = entries.short_names[i];
+      const uint32_t h =
+          uint8_t(stem[0]) * 31u + uint8_t(stem[6]) * 7u + uint8_t(stem[7]) + uint8_t(stem[8]) * 3u;
+      state[i] = static_cast<uint8_t>(kNeedsAlias + h % parts_used);
+    }
+    for (size_t p = 0; p < parts_used; ++p)
+      counters.push_back(std::make_unique<StemCounters>(&m.next_number));
+    std::vector<std::thread> pool;
+    for (size_t p = 1; p < parts_used; ++p) pool.emplace_back(work, p, parts_used, true);
+    work(0, parts_used, true);
+    for (std::thread& t : pool) t.join();
+    if (!too_many) {
+      for (uint32_t i = 0; i < n; ++i) {
+        if (state[i] >= kNeedsAlias && entries.short_names[i][0] != '\0')
+          index_insert(taken, entries.short_name(i), i, short_of);
+      }
+      for (const auto& c : counters) c->keep(&m.next_number);
+      return;
+    }
+    // Every alias again, in order, from the BASE.EXTs as they were.
+    for (uint32_t i = 0; i < n; ++i) {
+      if (state[i] < kNeedsAlias) continue;
+      entries.short_names[i] = stem_of(entries.host(i));
+      state[i] = kNeedsAlias;
+    }
+    counters.clear();
+  }
+  counters.push_back(std::make_unique<StemCounters>(&m.next_number));
+  work(0, 1, false);
+  counters[0]->keep(&m.next_number);
 }
 
 // The listing of names read in any order, in a directory the run remembers as
@@ -347,20 +704,27 @@ std::shared_ptr<const DirListing> build_in(DirMemory& m, ReadNames read) {
 
   // Names seen before keep their 8.3 names: a walk along the last listing, both
   // sorted by host name; the names that have gone since are set aside.
-  std::vector<uint32_t> fresh;
+  std::vector<uint8_t> state(entries.size(), kKept);
   const NameTable* before = m.last ? &m.last->entries : nullptr;
   auto set_aside = [&](size_t b) {
     absent.emplace(std::string(before->short_name(b)), std::string(before->host(b)));
     m.absent_short.emplace(std::string(before->host(b)), std::string(before->short_name(b)));
   };
   size_t b = 0;
-  for (uint32_t i = 0; i < entries.size(); ++i) {
+  const bool remembered = before != nullptr || !m.absent_short.empty();
+  for (uint32_t i = 0; i < entries.size() && !remembered; ++i) state[i] = kFits;
+  for (uint32_t i = 0; i < entries.size() && remembered; ++i) {
     const std::string_view host = entries.host(i);
     if (before) {
       for (; b < before->size() && before->host(b) < host; ++b) set_aside(b);
       if (b < before->size() && before->host(b) == host) {
-        keep(i, before->short_name(b++));
-        continue;
+        // A name this layer removed and that has come back is found below,
+        // among the names of files gone.
+        if (!m.last->is_removed(b)) {
+          keep(i, before->short_name(b++));
+          continue;
+        }
+        ++b;
       }
     }
     if (!m.absent_short.empty()) {
@@ -372,28 +736,77 @@ std::shared_ptr<const DirListing> build_in(DirMemory& m, ReadNames read) {
         continue;
       }
     }
-    fresh.push_back(i);
+    state[i] = kFits;
   }
   for (; before && b < before->size(); ++b) set_aside(b);
 
   // New names: those that fit keep them (of several that fit the same way, as
   // README.TXT and readme.txt, the first in sorted order), then the others get
-  // BASE~N.EXT, N counting from 1 per BASE.EXT in sorted order.
-  std::vector<uint32_t> need_alias;
-  for (uint32_t i : fresh) {
-    std::string fit;
-    if (fits_8_3(entries.host(i), &fit) && (absent.empty() || absent.count(fit) == 0)) {
-      set_short(i, fit);
-      if (index_insert(&taken, fit, i, short_of)) continue;
-      set_short(i, "");
+  // BASE~N.EXT, N counting from 1 per BASE.EXT in sorted order. What each name
+  // fits as, or its BASE.EXT, is worked out on several threads for a large
+  // directory; the names are given in order on one.
+  in_parallel(entries.size(), listing_names_a_thread, [&](size_t part, size_t parts) {
+    const size_t n = entries.size();
+    for (size_t i = n * part / parts, to = n * (part + 1) / parts; i < to; ++i) {
+      if (state[i] != kFits) continue;
+      if (!fits_into(entries.host(i), &entries.short_names[i])) {
+        entries.short_names[i] = stem_of(entries.host(i));
+        state[i] = kNeedsAlias;
+      }
     }
-    need_alias.push_back(i);
+  });
+  size_t aliases = 0;
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    if (state[i] == kFits) {
+      const std::string_view fit = entries.short_name(i);
+      if ((absent.empty() || absent.count(std::string(fit)) == 0) &&
+          index_insert(&taken, fit, i, short_of))
+        continue;
+      entries.short_names[i] = stem_of(entries.host(i));
+      state[i] = kNeedsAlias;
+    }
+    aliases += state[i] == kNeedsAlias;
   }
-  auto is_taken = [&](const std::string& s) { return index_find(taken, s, short_of) >= 0; };
-  for (uint32_t i : need_alias)
-    keep(i, new_short_name(entries.host(i), is_taken, absent, &m.next_number));
+  if (aliases != 0) give_aliases(m, entries, state, aliases, &taken);
   m.last = listing;
+  m.compact = false;
+  m.last_use = ++memory_clock;
   return listing;
+}
+
+// Names kept in compact memories at most, over all directories (about 40 bytes
+// each): past it the least recently listed directories are forgotten.
+constexpr size_t kRememberedNames = 1'000'000;
+
+// Keeps of a memory's listing only the entries whose 8.3 name is not the one a
+// fresh listing gives them first (aliases, and names that lost their own to a
+// twin): a listing that is no longer cached then costs its aliases, not all its
+// names. Listed again, the others fit as before. (What is lost: a file whose
+// 8.3 name is its own name keeps it against a new twin that sorts before it,
+// and a gone one's name stays reserved, only while its directory is cached.)
+void remember_compactly(DirMemory& m) {
+  if (m.compact || !m.last) return;
+  const DirListing& full = *m.last;
+  ReadNames kept;
+  std::vector<std::array<char, 12>> shorts;
+  std::string fit;
+  for (size_t i = 0; i < full.entries.size(); ++i) {
+    if (full.is_removed(i)) continue;
+    if (fits_8_3(full.entries.host(i), &fit) && fit == full.entries.short_name(i)) continue;
+    kept.add(full.entries.host(i));
+    shorts.push_back(full.entries.short_names[i]);
+  }
+  auto out = std::make_shared<DirListing>();
+  out->absent = m.absent;
+  out->entries.host_bytes = std::move(kept.bytes);
+  out->entries.host_at = std::move(kept.at);
+  out->entries.short_names = std::move(shorts);
+  index_init(&out->by_short, out->entries.size());
+  auto short_of = [&e = out->entries](uint32_t k) { return e.short_name(k); };
+  for (uint32_t k = 0; k < out->entries.size(); ++k)
+    index_insert(&out->by_short, out->entries.short_name(k), k, short_of);
+  m.last = std::move(out);
+  m.compact = true;
 }
 
 }  // namespace
@@ -419,7 +832,7 @@ int DirListing::find_host(std::string_view host) const {
       hi = mid;
     }
   }
-  if (lo == entries.size() || entries.host(lo) != host) return -1;
+  if (lo == entries.size() || entries.host(lo) != host || is_removed(lo)) return -1;
   return static_cast<int>(lo);
 }
 
@@ -433,7 +846,7 @@ int DirListing::lookup(std::string_view typed, std::string* absent_host) const {
   };
   auto short_of = [this](uint32_t e) { return entries.short_name(e); };
   std::string name(typed);
-  if (int i = index_find(by_short, name, short_of); i >= 0) return i;
+  if (int i = index_find(by_short, name, short_of); i >= 0 && !is_removed(i)) return i;
   // A host name typed exactly is that file, even where it is also the 8.3 name
   // of a file that is gone: a file renamed or copied to that name must be found
   // by it, or a later rename or create would fall on it unseen.
@@ -441,7 +854,7 @@ int DirListing::lookup(std::string_view typed, std::string* absent_host) const {
   if (exact >= 0) return exact;
   if (gone(name)) return -1;
   std::string up = upper_cp437(typed);
-  if (int i = index_find(by_short, up, short_of); i >= 0) return i;
+  if (int i = index_find(by_short, up, short_of); i >= 0 && !is_removed(i)) return i;
   if (gone(up)) return -1;
   // Host names without regard to case are looked up least often: their table is
   // made the first time.
@@ -453,7 +866,8 @@ int DirListing::lookup(std::string_view typed, std::string* absent_host) const {
       if (!key.empty()) index_insert(&by_upper, key, e, upper_of);
     }
   }
-  return index_find(by_upper, up, upper_of);
+  const int i = index_find(by_upper, up, upper_of);
+  return i >= 0 && is_removed(i) ? -1 : i;
 }
 
 namespace {
@@ -470,6 +884,7 @@ struct CachedDir {
   dev_t dev = 0;
   ino_t ino = 0;
   int64_t mtime_ns = 0, ctime_ns = 0, read_ns = 0;
+  bool patched = false;  // entries removed since the read (listing_removed)
   uint64_t last_use = 0;
   std::shared_ptr<const DirListing> listing;
 };
@@ -489,11 +904,19 @@ int64_t now_ns() {
   return ns_of(t);
 }
 
-bool read_names(const std::string& dir, ReadNames* names, int* error) {
+// `size_hint`: the directory's size in bytes, which on most file systems grows
+// with its entries' names; the buffers are reserved from it and the room left
+// over is never touched.
+bool read_names(const std::string& dir, uint64_t size_hint, ReadNames* names, int* error) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) {
     *error = errno;
     return false;
+  }
+  if (size_hint > 64 * 1024 && size_hint < (uint64_t{1} << 32)) {
+    names->bytes.reserve(size_hint);
+    names->at.reserve(size_hint / 16);
+    names->kinds.reserve(size_hint / 16);
   }
   errno = 0;
   while (dirent* e = readdir(d)) {
@@ -517,9 +940,40 @@ int64_t racy_ns(const struct stat& st) {
   return coarse ? kRacyNs : kRacyFineNs;
 }
 
+// The run's memory of directories whose listings are no longer cached is kept
+// compact, and within kRememberedNames names: the least recently listed go.
+void trim_memories(const std::string& listed_now) {
+  size_t held = 0;
+  for (auto& [path, m] : memories()) {
+    auto c = cache().find(path);
+    if (path != listed_now && (c == cache().end() || c->second.listing != m.last))
+      remember_compactly(m);
+    if (m.compact) held += m.last->entries.size();
+  }
+  while (held > kRememberedNames) {
+    auto oldest = memories().end();
+    for (auto it = memories().begin(); it != memories().end(); ++it) {
+      if (it->second.compact &&
+          (oldest == memories().end() || it->second.last_use < oldest->second.last_use))
+        oldest = it;
+    }
+    if (oldest == memories().end()) break;
+    held -= oldest->second.last->entries.size();
+    memories().erase(oldest);
+  }
+}
+
 }  // namespace
 
-std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* error) {
+size_t remembered_names() {
+  size_t held = 0;
+  for (const auto& [path, m] : memories())
+    if (m.compact) held += m.last->entries.size();
+  return held;
+}
+
+std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* error,
+                                              ListingUse use) {
   struct stat st;
   if (stat(host_dir.c_str(), &st) != 0) {
     *error = errno;
@@ -534,7 +988,8 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
   if (it != dirs.end()) {
     CachedDir& c = it->second;
     if (c.dev == st.st_dev && c.ino == st.st_ino && c.mtime_ns == ns_of(st.st_mtim) &&
-        c.ctime_ns == ns_of(st.st_ctim) && c.read_ns - c.mtime_ns > racy_ns(st)) {
+        c.ctime_ns == ns_of(st.st_ctim) &&
+        (c.patched ? use == ListingUse::kLookup : c.read_ns - c.mtime_ns > racy_ns(st))) {
       c.last_use = ++use_clock;
       return c.listing;
     }
@@ -542,7 +997,7 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
   ++changes;
   int64_t read_at = now_ns();
   ReadNames names;
-  if (!read_names(host_dir, &names, error)) return nullptr;
+  if (!read_names(host_dir, uint64_t(st.st_size), &names, error)) return nullptr;
   auto listing = build_in(memories()[host_dir], std::move(names));
 
   if (it != dirs.end()) dirs.erase(it);
@@ -557,12 +1012,15 @@ std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* 
     }
     return held - largest > kCachedNames;
   };
+  bool evicted = false;
   while (!dirs.empty() && (dirs.size() >= kCachedDirs || over_budget())) {
     auto oldest = std::min_element(dirs.begin(), dirs.end(), [](const auto& a, const auto& b) {
       return a.second.last_use < b.second.last_use;
     });
     dirs.erase(oldest);
+    evicted = true;
   }
+  if (evicted) trim_memories(host_dir);
   CachedDir& c = dirs[host_dir];
   c.dev = st.st_dev;
   c.ino = st.st_ino;
@@ -581,7 +1039,7 @@ bool cached_short_entry(const std::string& host_dir, std::string_view short_name
   const DirListing& listing = *it->second.listing;
   const int i = index_find(listing.by_short, short_name,
                            [&listing](uint32_t e) { return listing.entries.short_name(e); });
-  if (i < 0) return false;
+  if (i < 0 || listing.is_removed(i)) return false;
   *host_name = std::string(listing.entries.host(i));
   if (kind)
     *kind = size_t(i) < listing.kinds.size() ? listing.kinds[size_t(i)] : uint8_t(DT_UNKNOWN);
@@ -593,6 +1051,40 @@ uint64_t listing_changes() { return changes; }
 void invalidate_listing(const std::string& host_dir) {
   ++changes;
   cache().erase(host_dir);
+}
+
+void listing_removed(const std::string& host_dir, const std::string& host_name,
+                     const struct stat& dir_before) {
+  ++changes;
+  auto it = cache().find(host_dir);
+  if (it == cache().end()) return;
+  CachedDir& c = it->second;
+  auto known = memories().find(host_dir);
+  const bool current = c.dev == dir_before.st_dev && c.ino == dir_before.st_ino &&
+                       c.mtime_ns == ns_of(dir_before.st_mtim) &&
+                       c.ctime_ns == ns_of(dir_before.st_ctim) &&
+                       (c.patched || c.read_ns - c.mtime_ns > racy_ns(dir_before)) &&
+                       known != memories().end() && known->second.last == c.listing;
+  const int i = current ? c.listing->find_host(host_name) : -1;
+  struct stat after;
+  if (i < 0 || stat(host_dir.c_str(), &after) != 0 || after.st_dev != c.dev ||
+      after.st_ino != c.ino) {
+    cache().erase(it);
+    return;
+  }
+  DirMemory& m = known->second;
+  const std::string short_name(c.listing->entries.short_name(i));
+  if (!short_name.empty()) {
+    m.absent->emplace(short_name, host_name);
+    m.absent_short.emplace(host_name, short_name);
+  }
+  std::vector<bool>& removed = c.listing->removed;
+  if (removed.empty()) removed.resize(c.listing->entries.size());
+  removed[i] = true;
+  c.mtime_ns = ns_of(after.st_mtim);
+  c.ctime_ns = ns_of(after.st_ctim);
+  c.patched = true;
+  c.last_use = ++use_clock;
 }
 
 void forget_listings() {
@@ -624,7 +1116,7 @@ bool bind_short_name(const std::string& host_dir, const std::string& host_name,
   struct stat st;
   *exists = lstat(path.c_str(), &st) == 0;
   auto known = memories().find(host_dir);
-  if (*exists || known == memories().end() || !known->second.last) {
+  if (*exists || known == memories().end() || !known->second.last || known->second.compact) {
     // A name the directory holds, or a directory not listed yet in this run: as
     // the listing has it now.
     auto listing = dir_listing(host_dir, error);

@@ -2,6 +2,8 @@
 // name, the stable BASE~N.EXT aliases of the others, and a cache of each
 // directory's names keyed by its host path.
 #pragma once
+#include <sys/stat.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +53,7 @@ struct NameTable {
 };
 
 // A hash table of entry numbers keyed by a name computed from the entry:
-// open addressing, a power of two of slots, at most three quarters used.
+// open addressing, at most three quarters of the slots used.
 struct NameIndex {
   static constexpr uint32_t kFree = 0xFFFFFFFF;
   std::vector<uint32_t> slots;
@@ -62,13 +64,19 @@ struct NameIndex {
 struct DirListing {
   NameTable entries;
   // The kind of each entry as the directory read told it (DT_DIR, DT_REG, ...;
-  // DT_UNKNOWN when it did not); empty for a listing built from names alone.
+  // DT_UNKNOWN when it did not), with kDotName added for a host name that
+  // begins with a dot; empty for a listing built from names alone.
   std::vector<uint8_t> kinds;
+  static constexpr uint8_t kDotName = 0x80;
   NameIndex by_short;          // 8.3 name -> entry
   mutable NameIndex by_upper;  // upper-cased cp437 host name -> entry, made at its first use
   // 8.3 names given in this run to host names the directory does not hold now
   // (files gone since, names bound for a copy): 8.3 name -> host name.
   std::shared_ptr<const std::unordered_map<std::string, std::string>> absent;
+  // Entries this layer has removed from the directory since it was read (see
+  // listing_removed): they are passed over and found by nothing; empty when none.
+  mutable std::vector<bool> removed;
+  bool is_removed(size_t i) const { return i < removed.size() && removed[i]; }
 
   // The entry a name typed in code page 437 stands for: the 8.3 name exactly as
   // given, then the host name itself, then the 8.3 name and the host name without
@@ -79,18 +87,31 @@ struct DirListing {
   int find_host(std::string_view host) const;
 };
 
+// The most threads a large directory's listing is built on (4), and the names
+// each thread takes at least (131,072). Every count gives the same listing; one
+// thread builds it in order, which the tests compare the others with.
+extern unsigned listing_threads;
+extern size_t listing_names_a_thread;
+
 // Builds the listing of a set of host names (any order; "." and ".." are left
 // out), as the first listing of a directory in a run, with the kind of each
 // name when `kinds` is given (one per name).
 std::shared_ptr<const DirListing> build_listing(std::vector<std::string> names,
                                                 std::vector<uint8_t> kinds = {});
 
+// What a listing is wanted for. A listing that this layer's own changes have
+// patched (listing_removed) serves a look-up while the directory shows no other
+// change; a scan gets a listing as read unless the patched one is old enough
+// that any other change would show in the directory's times.
+enum class ListingUse { kLookup, kScan };
+
 // The listing of a host directory, read again when the directory has changed
 // since (its inode, modification or change time differ, or it changed too
 // recently to tell). Null with *error set to the errno when it cannot be read.
 // Within a run an 8.3 name, once given to a host name of a directory, stays
 // with it while it exists and is never given to another.
-std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* error);
+std::shared_ptr<const DirListing> dir_listing(const std::string& host_dir, int* error,
+                                              ListingUse use = ListingUse::kLookup);
 // The host name that a directory's cached listing gives to an 8.3 name, looked
 // up exactly, without checking the directory: false when none is cached or it
 // holds no such 8.3 name. An 8.3 name stays with its host name while that
@@ -104,6 +125,16 @@ bool cached_short_entry(const std::string& host_dir, std::string_view short_name
 uint64_t listing_changes();
 // Forgets the cached listing of a directory this layer has just changed.
 void invalidate_listing(const std::string& host_dir);
+// Tells the cached listing of a directory that this layer has just removed the
+// entry `host_name` from it, `dir_before` being the directory's status taken
+// just before. A listing that was up to date then stays cached without the
+// entry, whose 8.3 name now finds nothing, so removing many files of a large
+// directory reads it no more; any other listing is forgotten.
+void listing_removed(const std::string& host_dir, const std::string& host_name,
+                     const struct stat& dir_before);
+// The names the run remembers of directories whose listings are not cached:
+// those whose 8.3 name is not their own, within a bound for all directories.
+size_t remembered_names();
 // Forgets every listing and every 8.3 name given (a new run).
 void forget_listings();
 

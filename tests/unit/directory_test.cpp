@@ -136,7 +136,8 @@ TEST(SortEntries, GivesTheExchangeSortOrderAndLeavesItsOffsets) {
     uint8_t mode;
     uint16_t length, offset;
   };
-  for (const Mode m : {Mode{0, 12, 0}, Mode{0, 8, 0}, Mode{0, 5, 3}, Mode{1, 3, 10}}) {
+  for (const Mode m : {Mode{0, 12, 0}, Mode{0, 8, 0}, Mode{0, 4, 0}, Mode{0, 10, 0}, Mode{0, 5, 3},
+                       Mode{1, 3, 10}}) {
     for (int round = 0; round < 20; ++round) {
       UseSort(m.mode, m.length, m.offset);
       std::vector<std::string> names;

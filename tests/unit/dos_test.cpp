@@ -658,6 +658,47 @@ TEST_F(Dos, NameOfAGoneFileGivenAgainIsTheNewFile) {
   ASSERT_TRUE(pc::int21_chdir("\\"));
 }
 
+// Deleting files of a directory whose listing is up to date reads it no more:
+// the same listing serves every look-up after each delete, a deleted file's
+// alias finds nothing and goes to no new file, and the next scan lists what
+// the directory holds, a file made behind the layer's back included.
+TEST_F(Dos, DeletesKeepTheListingWithoutTheirFiles) {
+  const fs::path dir = c_ / "empty";
+  for (int i = 0; i < 6; ++i) write_file(dir / ("report " + std::to_string(i) + ".text"), "");
+  write_file(dir / "keep.txt", "");
+  const timespec hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), hour_ago, 0), 0);  // older than any tick
+  ASSERT_TRUE(pc::int21_chdir("EMPTY"));
+  const std::string host = fs::canonical(dir).string();
+  int error = 0;
+  const auto before = pc::dosfs::dir_listing(host, &error);
+  ASSERT_TRUE(before);
+  for (const char* name : {"REPORT~1.TEX", "REPORT~4.TEX", "KEEP.TXT"}) {
+    ASSERT_TRUE(pc::int21_delete(name)) << name;
+    EXPECT_EQ(pc::dosfs::dir_listing(host, &error), before) << "read again after " << name;
+  }
+  EXPECT_EQ(where("REPORT~1.TEX"), "#2");
+  EXPECT_EQ(where("REPORT~2.TEX"), "c/empty/report 1.text");
+  EXPECT_EQ(where("REPORT~5.TEX"), "c/empty/report 4.text");
+  EXPECT_EQ(where("KEEP.TXT"), "#2");
+  EXPECT_FALSE(pc::int21_delete("REPORT~4.TEX"));
+  EXPECT_EQ(pc::dos_error(), pc::kDosFileNotFound);
+
+  write_file(dir / "report 9.text", "");  // made outside
+  uint16_t h;
+  ASSERT_TRUE(pc::int21_create("report 8.text", 0, &h));
+  pc::int21_close(h);
+  EXPECT_EQ(find_all("*.*", 0), (std::map<std::string, int>{{"REPORT~2.TEX", 0x20},
+                                                            {"REPORT~3.TEX", 0x20},
+                                                            {"REPORT~5.TEX", 0x20},
+                                                            {"REPORT~6.TEX", 0x20},
+                                                            {"REPORT~7.TEX", 0x20},
+                                                            {"REPORT~8.TEX", 0x20}}));
+  EXPECT_EQ(where("REPORT~7.TEX"), "c/empty/report 9.text");  // seen at the create's look-up
+  EXPECT_EQ(where("REPORT~8.TEX"), "c/empty/report 8.text");
+  ASSERT_TRUE(pc::int21_chdir("\\"));
+}
+
 TEST_F(Dos, DirectoryCommandsWork) {
   EXPECT_TRUE(pc::int21_delete("README~1.TXT"));  // the alias spells the lower-case twin
   EXPECT_FALSE(fs::exists(c_ / "readme.txt"));

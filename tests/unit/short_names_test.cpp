@@ -124,6 +124,61 @@ TEST(ShortNames, UniqueAndIndependentOfReadOrder) {
   EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
 }
 
+// A directory large enough to be listed on several threads gets exactly the
+// listing one thread gives: names in random read order, a BASE.EXT of 20,000
+// aliases, case twins, literal names that look like aliases, and BASE.EXTs
+// whose aliases meet once the number shortens a base (ABCDEF~9, then ABCDE~10,
+// which "abcde.text" and its case variants also reach).
+TEST(ShortNames, ManyThreadsGiveWhatOneGives) {
+  std::mt19937 rng(7);
+  std::vector<std::string> names;
+  for (int i = 0; i < 20000; ++i) names.push_back("report " + std::to_string(i) + " final.text");
+  for (int i = 0; i < 30000; ++i) {
+    std::string s;
+    for (int k = 0, n = 9 + int(rng() % 10); k < n; ++k)
+      s += "abcdefghijklmnopqrstuvwxyz0123"[rng() % 30];
+    names.push_back(s + (i % 3 ? ".txt" : ".doc"));
+  }
+  for (int i = 0; i < 5000; ++i) {
+    names.push_back("Note" + std::to_string(i) + ".txt");
+    names.push_back("NOTE" + std::to_string(i) + ".TXT");
+  }
+  for (const char* taken : {"REPORT~1.TEX", "REPORT~3.TEX", "REPORT~4.TEX"}) names.push_back(taken);
+  for (int i = 0; i < 32; ++i) {
+    std::string v = "abcde";
+    for (int k = 0; k < 5; ++k)
+      if (i >> k & 1) v[k] = char(v[k] - 32);
+    names.push_back(v + ".text");
+    names.push_back(v + "fxyz" + std::to_string(i) + ".text");
+  }
+  std::shuffle(names.begin(), names.end(), rng);
+
+  const unsigned threads = pc::dosfs::listing_threads;
+  const size_t names_a_thread = pc::dosfs::listing_names_a_thread;
+  pc::dosfs::listing_threads = 1;
+  auto one = build_listing(names);
+  pc::dosfs::listing_threads = 4;
+  pc::dosfs::listing_names_a_thread = 8192;
+  auto many = build_listing(names);
+  pc::dosfs::listing_threads = threads;
+  pc::dosfs::listing_names_a_thread = names_a_thread;
+
+  ASSERT_EQ(one->entries.size(), many->entries.size());
+  std::vector<std::string> seen;
+  for (size_t i = 0; i < one->entries.size(); ++i) {
+    ASSERT_EQ(one->entries[i].host, many->entries[i].host);
+    EXPECT_EQ(one->entries[i].short_name, many->entries[i].short_name) << one->entries[i].host;
+    seen.emplace_back(one->entries[i].short_name);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+  EXPECT_EQ(short_of(*many, "REPORT~1.TEX"), "REPORT~1.TEX");
+  EXPECT_EQ(short_of(*many, "report 0 final.text"), "REPORT~2.TEX");
+  EXPECT_EQ(short_of(*many, "report 1 final.text"), "REPORT~5.TEX");
+  EXPECT_EQ(short_of(*many, "NOTE7.TXT"), "NOTE7.TXT");
+  EXPECT_EQ(short_of(*many, "Note7.txt"), "NOTE7~1.TXT");
+}
+
 TEST(ShortNames, LookupByHostNameAliasOrAnyCase) {
   auto l = build_listing({"README.TXT", "readme.txt", "Long Name.text", "notes", "."});
   struct Row {
@@ -223,6 +278,44 @@ TEST(ShortNames, StayWithTheirFilesWithinARun) {
   EXPECT_EQ(bound, "REPORT~2.TXT");
   EXPECT_TRUE(exists);
   std::filesystem::remove_all(dir);
+}
+
+// A directory whose listing has left the cache (more directories listed since
+// than it holds) is remembered by its aliases alone: a file keeps its alias and
+// a gone file's alias goes to no new one, though the directory changed while
+// it was out.
+TEST(ShortNames, AliasesOutliveTheCacheInLittleMemory) {
+  char tmpl[] = "/tmp/short_names_test.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string root = tmpl, dir = root + "/a";
+  std::filesystem::create_directory(dir);
+  for (int i = 0; i < 6; ++i) std::ofstream(dir + "/report " + std::to_string(i) + ".text");
+  for (int i = 0; i < 100; ++i) std::ofstream(dir + "/f" + std::to_string(i) + ".txt");
+  pc::dosfs::forget_listings();
+  int error = 0;
+  auto l = pc::dosfs::dir_listing(dir, &error);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(short_of(*l, "report 1.text"), "REPORT~2.TEX");
+  l.reset();
+  for (int k = 0; k < 80; ++k) {
+    const std::string other = root + "/o" + std::to_string(k);
+    std::filesystem::create_directory(other);
+    std::ofstream(other + "/x.txt");
+    ASSERT_TRUE(pc::dosfs::dir_listing(other, &error));
+  }
+  EXPECT_EQ(pc::dosfs::remembered_names(), 6u);
+  std::filesystem::remove(dir + "/report 0.text");
+  std::ofstream(dir + "/report 9.text");
+  l = pc::dosfs::dir_listing(dir, &error);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(short_of(*l, "report 1.text"), "REPORT~2.TEX");
+  EXPECT_EQ(short_of(*l, "report 9.text"), "REPORT~7.TEX");
+  EXPECT_EQ(short_of(*l, "f7.txt"), "F7.TXT");
+  std::string was;
+  EXPECT_EQ(l->lookup("REPORT~1.TEX", &was), -1);
+  EXPECT_EQ(was, "report 0.text");
+  pc::dosfs::forget_listings();
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
