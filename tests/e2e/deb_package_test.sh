@@ -58,6 +58,30 @@ if command -v lintian >/dev/null 2>&1; then
   lintian --fail-on error "$deb" >"$WORK/lintian.log" 2>&1 || { cat "$WORK/lintian.log"; fail "lintian errors"; }
 fi
 
+# The PDF module is in the package, stripped, depended on through the package's
+# dependencies, and found by the unpacked program beside its bin/.
+module="$(find "$ROOTFS/usr/lib" -name quillmate-pdf.so -path '*/quillmate/*' | head -n 1)"
+[ -f "$module" ] || fail "no quillmate/quillmate-pdf.so under usr/lib in the package"
+file "$module" | grep -q ', stripped' || fail "the PDF module is not stripped"
+dpkg-deb -f "$deb" Depends | grep -q 'libcairo2' || fail "the package does not depend on cairo"
+if ! readelf -d "$ROOTFS/usr/bin/quillmate" | grep -q 'NEEDED.*libcairo'; then :; else
+  fail "the program itself links cairo: a start would load it"
+fi
+printf 'one page\n' >"$WORK/one.txt"
+if [ -e /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ]; then
+  "$ROOTFS/usr/bin/quillmate" print --media a4 --pdf "$WORK/one.pdf" "$WORK/one.txt" \
+    >"$WORK/pdf.log" 2>&1 || { cat "$WORK/pdf.log"; fail "the unpacked program made no PDF"; }
+  head -c 5 "$WORK/one.pdf" | grep -q '%PDF-' || fail "the unpacked program's PDF is not a PDF"
+fi
+# Without the module a PDF fails with that reason, and nothing else changes.
+mkdir -p "$WORK/bare/bin"
+cp "$ROOTFS/usr/bin/quillmate" "$WORK/bare/bin/"
+"$WORK/bare/bin/quillmate" print --pdf "$WORK/none.pdf" "$WORK/one.txt" >"$WORK/bare.log" 2>&1 &&
+  fail "a PDF without its module succeeded"
+grep -q 'quillmate-pdf.so is not installed' "$WORK/bare.log" ||
+  { cat "$WORK/bare.log"; fail "no reason for the missing PDF module"; }
+[ ! -e "$WORK/none.pdf" ] || fail "a PDF was left without its module"
+
 # The unpacked program runs: title, menu bar, Quit, its settings file written.
 mkdir -p "$WORK/home"
 start_pane "cd '$WORK/home' && QUILDATA='$WORK/home' '$ROOTFS/usr/bin/quillmate'; echo \$? > '$WORK/exit_code'; sleep 30"
