@@ -22,14 +22,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-}
-if [[ -z "$build" ]]; then
-  build=$here/build/release-bench
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIL_TESTS=OFF -DQUIL_BENCH=ON \
-    -DQUIL_WERROR=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc)" >/dev/null
-fi
-build=$(realpath "$build")
+source "$here/bench/release_build.sh"
+build=$(release_build "${1:-}")
 bin=$build/quillmate
 drive=$build/bench/quil_pty_drive
 [[ -x "$bin" && -x "$drive" ]] || { echo "no binaries in $build" >&2; exit 1; }

@@ -11,14 +11,9 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-}
-if [[ -z "$build" ]]; then
-  build=$here/build/release-bench
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIL_TESTS=OFF -DQUIL_BENCH=OFF \
-    -DQUIL_WERROR=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target quillmate >/dev/null
-fi
-bin=$(realpath "$build")/quillmate
+source "$here/bench/release_build.sh"
+build=$(release_build "${1:-}")
+bin=$build/quillmate
 [[ -x "$bin" ]] || { echo "no $bin" >&2; exit 1; }
 size_mb=${SIZE_MB:-100}
 runs=${RUNS:-5}
