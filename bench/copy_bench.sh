@@ -67,7 +67,7 @@ PY
 # the complete destination on disk.
 program_copy() {
   settle
-  tmux -L "$sock" new-session -d -s qm -x 80 -y 25 -c "$work" \
+  tmux -S "$sock" new-session -d -s qm -x 80 -y 25 -c "$work" \
     "env QUILDATA='$cfg' TERM=xterm-256color '$bin'"
   wait_for "Press a key"
   send Space
@@ -77,9 +77,9 @@ program_copy() {
   send c
   wait_for "Enter path to copy to:"
   send -l "$(printf '%s' "$work/SUB" | tr / '\\')"
-  time_until_complete "$work/SUB/BIG.BIN" tmux -L "$sock" send-keys -t qm Enter
+  time_until_complete "$work/SUB/BIG.BIN" tmux -S "$sock" send-keys -t qm Enter
   wait_gone "Copying to:"
-  tmux -L "$sock" kill-server 2>/dev/null || true
+  tmux -S "$sock" kill-server 2>/dev/null || true
 }
 
 cp_copy() {

@@ -23,11 +23,11 @@ for _ in 1 2 3 4 5 6 7 8; do
 done
 [[ -n "$work" ]] || { echo "cannot make a work directory in $base"; exit 1; }
 cfg=$(mktemp -d)
-sock="quil-bench-$prefix-$$"
+sock="$cfg/tmux.sock"  # the tmux server's socket, removed with cfg
 cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
+  tmux -S "$sock" kill-server 2>/dev/null || true
   rm -rf "$work" "$cfg"
 }
 trap cleanup EXIT
-screen() { tmux -L "$sock" capture-pane -p -t qm; }
-send() { tmux -L "$sock" send-keys -t qm "$@"; }
+screen() { tmux -S "$sock" capture-pane -p -t qm; }
+send() { tmux -S "$sock" send-keys -t qm "$@"; }

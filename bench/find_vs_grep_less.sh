@@ -14,6 +14,7 @@
 # Environment: FIND_MB (1024), RUNS (5), LESS_RUNS (3), LESS_TIMEOUT (120), LIST_FILES (1000000),
 # WORK (where the files go; BUILD_DIR/find-bench by default, removed at the end).
 set -euo pipefail
+export LESSHISTFILE=-  # less keeps no search history in the user's home
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:?usage: $0 BUILD_DIR}")

@@ -42,9 +42,11 @@ source "$here/bench/bench_dirs.sh"
 cfg=$work/cfg
 make_quiet_settings "$drive" "$bin" "$cfg"
 home=$work/home
-mkdir -p "$home/.config" "$home/.local/share" "$home/.local/state" "$home/.cache"
+mkdir -p "$home/.config" "$home/.local/share" "$home/.local/state" "$home/.cache" "$home/tmp"
+# The temporary directory too: mc and vifm keep their sockets and scratch files there.
 fm_env=(env "HOME=$home" "XDG_CONFIG_HOME=$home/.config" "XDG_DATA_HOME=$home/.local/share"
-  "XDG_STATE_HOME=$home/.local/state" "XDG_CACHE_HOME=$home/.cache" TERM=xterm-256color)
+  "XDG_STATE_HOME=$home/.local/state" "XDG_CACHE_HOME=$home/.cache" "TMPDIR=$home/tmp"
+  TERM=xterm-256color)
 
 tools=(quillmate floor ls)
 for fm in nnn mc vifm; do

@@ -7,15 +7,16 @@
 # (xterm-256color) and one without (screen).
 # Usage: bench/terminal_bytes.sh [path/to/quillmate]
 set -eu
+export LESSHISTFILE=-  # less keeps no search history in the user's home
 
 BIN=$(realpath "${1:-build/quillmate}")
 command -v tmux >/dev/null || { echo "tmux is needed" >&2; exit 2; }
 [ -x "$BIN" ] || { echo "no binary at $BIN" >&2; exit 2; }
 
 work=$(mktemp -d)
-sock="quilbench$$"
+sock="$work/tmux.sock"  # the tmux server's socket, removed with work
 cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
+  tmux -S "$sock" kill-server 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -44,37 +45,37 @@ quiet() {
     sleep 0.3
   done
 }
-screen_has() { tmux -L "$sock" capture-pane -t b -p | grep -q "$1"; }
+screen_has() { tmux -S "$sock" capture-pane -t b -p | grep -q "$1"; }
 
-tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 -s b "sh"
-tmux -L "$sock" pipe-pane -t b -o "cat >> '$work/bytes'"
+tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -s b "sh"
+tmux -S "$sock" pipe-pane -t b -o "cat >> '$work/bytes'"
 sleep 0.3
 quiet
-tmux -L "$sock" send-keys -t b "cd '$work/root' && QUILDATA= '$BIN'" Enter
+tmux -S "$sock" send-keys -t b "cd '$work/root' && QUILDATA= '$BIN'" Enter
 start=$(now_ms)
 until screen_has "Press a key"; do sleep 0.005; done
 startup=$(( $(now_ms) - start ))
 quiet
 
 before=$(size)
-tmux -L "$sock" send-keys -t b Enter
+tmux -S "$sock" send-keys -t b Enter
 until screen_has "FILE1"; do sleep 0.01; done
 quiet
 full=$(( $(size) - before ))
 
 before=$(size)
-tmux -L "$sock" send-keys -t b Down
+tmux -S "$sock" send-keys -t b Down
 quiet
 bar=$(( $(size) - before ))
 
 before=$(size)
-tmux -L "$sock" send-keys -t b -l "$(printf '\033[<35;40;20M')"
+tmux -S "$sock" send-keys -t b -l "$(printf '\033[<35;40;20M')"
 quiet
 pointer=$(( $(size) - before ))
 
-tmux -L "$sock" send-keys -t b Escape
+tmux -S "$sock" send-keys -t b Escape
 sleep 0.3
-tmux -L "$sock" send-keys -t b y
+tmux -S "$sock" send-keys -t b y
 sleep 0.3
 
 # Bytes written for one Down, from a quiet pane until it is quiet again.
@@ -82,7 +83,7 @@ down_bytes() {
   local before
   quiet
   before=$(size)
-  tmux -L "$sock" send-keys -t b Down
+  tmux -S "$sock" send-keys -t b Down
   until screen_has "0025 the quick"; do sleep 0.01; done
   quiet
   echo $(( $(size) - before ))
@@ -91,24 +92,24 @@ down_bytes() {
 # Bytes of one Down in the viewer, then in less, with TERM set to $1; the pane
 # goes back to its shell in between. Prints "viewer less".
 scroll_bytes() {
-  tmux -L "$sock" send-keys -t b "clear; cd '$work/root' && TERM=$1 QUILDATA='$work' '$BIN'" Enter
+  tmux -S "$sock" send-keys -t b "clear; cd '$work/root' && TERM=$1 QUILDATA='$work' '$BIN'" Enter
   until screen_has "Press a key"; do sleep 0.01; done
-  tmux -L "$sock" send-keys -t b Space
+  tmux -S "$sock" send-keys -t b Space
   until screen_has "FILE1"; do sleep 0.01; done
-  tmux -L "$sock" send-keys -t b Home Down Down v v  # past . and .., View, view file
+  tmux -S "$sock" send-keys -t b Home Down Down v v  # past . and .., View, view file
   until screen_has "0003 the quick"; do sleep 0.01; done
   viewer=$(down_bytes)
-  tmux -L "$sock" send-keys -t b Escape
+  tmux -S "$sock" send-keys -t b Escape
   quiet
-  tmux -L "$sock" send-keys -t b Escape
+  tmux -S "$sock" send-keys -t b Escape
   until screen_has "Quit Quillmate?"; do sleep 0.01; done
-  tmux -L "$sock" send-keys -t b y
+  tmux -S "$sock" send-keys -t b y
   while screen_has "PATH:"; do sleep 0.01; done
   quiet
-  tmux -L "$sock" send-keys -t b "clear; TERM=$1 LESS= LESSOPEN= less '$work/root/AAVIEW.TXT'" Enter
+  tmux -S "$sock" send-keys -t b "clear; TERM=$1 LESS= LESSOPEN= less '$work/root/AAVIEW.TXT'" Enter
   until screen_has "0003 the quick"; do sleep 0.01; done
   echo "$viewer $(down_bytes)"
-  tmux -L "$sock" send-keys -t b q
+  tmux -S "$sock" send-keys -t b q
   while screen_has "0025 the quick"; do sleep 0.01; done
   quiet
 }

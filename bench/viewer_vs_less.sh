@@ -6,6 +6,7 @@
 # carry a few milliseconds of tmux overhead on both sides.
 # Usage: bench/viewer_vs_less.sh [path/to/quillmate]   (VIEW_MB=1024 sets the size)
 set -eu
+export LESSHISTFILE=-  # less keeps no search history in the user's home
 
 BIN=$(realpath "${1:-build/quillmate}")
 MB=${VIEW_MB:-1024}
@@ -13,9 +14,9 @@ command -v tmux >/dev/null || { echo "tmux is needed" >&2; exit 2; }
 [ -x "$BIN" ] || { echo "no binary at $BIN" >&2; exit 2; }
 
 work=$(mktemp -d)
-sock="quilview$$"
+sock="$work/tmux.sock"  # the tmux server's socket, removed with work
 cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
+  tmux -S "$sock" kill-server 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -30,7 +31,7 @@ echo "THE-END-MARKER" >> "$file"
 last_full=$(printf 'line %012d' $((bytes / 77)))
 : > "$work/bytes"
 
-T() { tmux -L "$sock" "$@"; }
+T() { tmux -S "$sock" "$@"; }
 now_ms() { date +%s%3N; }
 has() { T capture-pane -t "$1" -p | grep -q -- "$2"; }
 # Waits (up to 60 s) until pane $1 shows $2; prints the milliseconds since $3.
