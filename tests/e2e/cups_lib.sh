@@ -11,11 +11,12 @@ cupsd_pids=()
 # the pass-through filter and root are there.
 need_cups() {
   local tool
+  # Root first: a user's PATH has no sbin, where cupsd is, and could not start it anyway.
+  [[ $(id -u) -eq 0 ]] || { echo "SKIP: starting a cupsd needs root"; exit 77; }
   for tool in cupsd lp lpstat lpadmin "$@"; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
   done
   [[ -x /usr/lib/cups/filter/gziptoany ]] || { echo "SKIP: cups-core-drivers is not installed"; exit 77; }
-  [[ $(id -u) -eq 0 ]] || { echo "SKIP: starting a cupsd needs root"; exit 77; }
 }
 
 # Whether process $1 is still one of ours (a pid may be reused once it is gone).
