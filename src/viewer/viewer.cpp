@@ -75,16 +75,21 @@ void draw_view_key_bar() {
   transparent_spaces = transparent;
 }
 
-void show_reading_notice() {
-  set_window(7, 30, 9, 50);
+// A framed notice on rows 7 to 9, its text from two columns in.
+void show_notice(uint8_t left, uint8_t right, const char* text) {
+  set_window(7, left, 9, right);
   cur_attr = settings.color_normal;
   clear_window();
   draw_frame();
-  go_to(8, 32);
-  write_text(
-      "\x01R"
-      "eading \x01"
-      "file ... ");
+  go_to(8, uint8_t(left + 2));
+  write_text(text);
+}
+
+void show_reading_notice() {
+  show_notice(30, 50,
+              "\x01R"
+              "eading \x01"
+              "file ... ");
 }
 
 // A one-line message in the cleared text area, a beep, then two seconds.
@@ -211,15 +216,10 @@ void prepare_find() {
 }
 
 void show_find_notice() {
-  set_window(7, 28, 9, 53);
-  cur_attr = settings.color_normal;
-  clear_window();
-  draw_frame();
-  go_to(8, 30);
-  write_text(
-      "\x01S"
-      "earching \x01"
-      "file ... ");
+  show_notice(28, 53,
+              "\x01S"
+              "earching \x01"
+              "file ... ");
 }
 
 struct FindProgress {
